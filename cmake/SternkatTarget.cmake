@@ -1,0 +1,31 @@
+# One place that gives every target of the project the same warnings and sanitizers.
+function(sternkat_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion)
+  if(STERNKAT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(STERNKAT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# A library of one subsystem folder.
+function(sternkat_library name)
+  add_library(${name} STATIC ${ARGN})
+  sternkat_target(${name})
+endfunction()
+
+# One GoogleTest executable per library, registered with CTest.
+function(sternkat_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  sternkat_target(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} sternkat_hosts GTest::gtest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 30)
+endfunction()

@@ -1,0 +1,20 @@
+// The sort menu and the sort of the list by up to five criteria.
+#pragma once
+
+#include <cstdint>
+
+#include "store/object_list.h"
+
+namespace console {
+
+extern uint8_t SortCriteria[5];
+extern store::ObjectKind KindOrder[9];
+extern int SortMenuCursor;
+
+void InitSortModule();
+void SortMenu();
+bool CompareObjects(const store::SpaceObject& a, const store::SpaceObject& b, int32_t refX,
+                    int32_t refY, int32_t refZ);
+void SortObjects(store::SpaceObject* head, int32_t refX, int32_t refY, int32_t refZ);
+
+}  // namespace console

@@ -1,0 +1,1 @@
+// An index over the coordinates for the imports (being written).

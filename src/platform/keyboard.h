@@ -1,0 +1,42 @@
+// The BIOS-style keyboard buffer and the pauses. A key is an ASCII code with its scan
+// code; ReadKey hands out 0 and then the scan code for an extended key. Hosts push keys
+// in; waiting never spins a core, because every wait goes through the host.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Scan codes of the extended keys that the program uses.
+namespace scan {
+inline constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65,
+                         F8 = 66, F9 = 67, F10 = 68;
+inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
+                         Down = 80, PgDn = 81, Ins = 82, Del = 83;
+}  // namespace scan
+
+// True when a key is waiting. Takes in what the host has received, without waiting,
+// and shows what was written so far.
+bool KeyPressed();
+
+// Waits for a key and returns its code; for an extended key 0, and the scan code on the
+// next call.
+uint8_t ReadKey();
+
+// Pauses; the screen is shown first, so effects animate.
+void Delay(unsigned milliseconds);
+
+// The program has nothing to do until input arrives: show the screen and let the host
+// block until input or until the timeout (negative: no limit) has passed.
+void WaitForInput(int timeoutMs);
+
+// Host side. Ascii 0 marks an extended key with the given scan code. A full buffer
+// drops the key, as the BIOS did.
+void PushKey(uint8_t ascii, uint8_t scanCode);
+void PushExtendedKey(uint8_t scanCode);
+int KeysWaiting();
+void ClearKeyBuffer();
+
+inline constexpr int KeyBufferCapacity = 32;
+
+}  // namespace platform

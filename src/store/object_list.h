@@ -1,0 +1,66 @@
+// The program's database in memory: one doubly linked list of space objects behind a
+// sentinel head, the table of object kinds, and the operations that change its shape.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+using ObjectKind = uint8_t;
+
+inline constexpr ObjectKind KindPS = 0, KindOP = 1, KindBH = 2, KindSN = 3, KindNE = 4,
+                            KindGS = 5, KindUM = 6, KindUS = 7, KindMH = 8;
+inline constexpr int KindCount = 9;
+
+extern const char* const KindCodes[KindCount];
+extern const char* const KindNames[KindCount];  // code page 437
+// The code and name of a kind; a stored kind outside 0..8 gets a neutral placeholder.
+std::string_view KindCode(ObjectKind kind);
+std::string_view KindName(ObjectKind kind);
+
+// The order in which the digit keys 1..9 toggle kinds in the browser and on the map.
+extern const ObjectKind KindKeyOrder[KindCount];
+
+struct SpaceObject {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t Z = 0;
+  SpaceObject* Prev = nullptr;
+  SpaceObject* Next = nullptr;
+  int32_t Number = 0;  // position in the list; 32 bits so that large lists count right
+  ObjectKind Kind = 0;
+  int16_t PlanetsOrStars = 0;  // planets of a PS, stars of an OP
+  int16_t Moons = 0;           // moons of a PS
+  std::string Name;            // name of a PS, at most 30 bytes of code page 437
+};
+
+inline constexpr size_t MaxNameLength = 30;
+
+extern SpaceObject* ListHead;
+// One flag per kind; false hides the kind in the browser and on the map.
+extern bool KindVisible[KindCount];
+// Makes the star map write the names of planetary systems.
+extern bool ShowNames;
+// Whether objects of this kind are shown; a kind outside 0..8 always is.
+bool IsKindVisible(ObjectKind kind);
+
+void CreateListHead();
+// Inserts a new node behind P and makes P designate it. Out of memory ends the program
+// through the memory screen.
+void NewObject(SpaceObject*& p);
+// Removes P (never the head) and leaves P on its successor, or its predecessor when it
+// was the last node.
+void DeleteObject(SpaceObject*& p);
+// The last node in list order, head included, at exactly these coordinates.
+SpaceObject* FindObjectAt(int32_t x, int32_t y, int32_t z);
+// Frees every node behind P; P itself stays.
+void FreeObjects(SpaceObject* p);
+// Frees the whole list, head included, and sets ListHead to none (shutdown and tests).
+void FreeList();
+
+// The memory screen: clears the screen, reports the free memory and ends with code 255.
+[[noreturn]] void ReportOutOfMemory();
+
+}  // namespace store
