@@ -61,7 +61,7 @@ class HeadlessHost : public platform::Host {
   unsigned SleptMilliseconds() const { return slept_; }
 
   void Present() override {}
-  void PollInput() override {}
+  void PollInput() override;
   void WaitForInput(int timeoutMs) override;
   void Sleep(unsigned milliseconds) override { slept_ += milliseconds; }
   bool HasMouse() const override { return mouse_; }
@@ -76,6 +76,7 @@ class HeadlessHost : public platform::Host {
   std::string screenFile_;
   unsigned slept_ = 0;
   int mouseX_ = 0, mouseY_ = 0, mouseButtons_ = 0;
+  bool started_ = false;  // the first step has been delivered
 };
 
 }  // namespace hosts

@@ -47,6 +47,11 @@ int64_t MaxAvail();
 // Files. Every operation ends the program through RunError when it fails, as the run-time
 // does with I/O checking on; TryOpenReadWrite is the one unchecked test.
 struct DosFile {
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();  // a file still open (the program is ending on an error) is closed unchecked
+
   std::FILE* Handle = nullptr;  // binary files and text files being written
   std::string Name;
   std::string Text;   // text files being read: their whole content
@@ -65,6 +70,8 @@ void ResetBinary(DosFile& file, const std::string& name);    // open for reading
 void RewriteBinary(DosFile& file, const std::string& name);  // create or truncate
 // Reads exactly Count bytes; a short read ends the program with error 100.
 void BlockRead(DosFile& file, void* buffer, size_t count);
+// Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
+size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);
 bool Eof(DosFile& file);  // binary or text: nothing more to read
 // Flushes to the disk and closes; errors end the program.

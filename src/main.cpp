@@ -1,0 +1,86 @@
+// Sternkat's entry point: picks the host (the terminal, or the headless host for a scripted
+// run), runs the program and turns its end into the process's exit code.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
+
+#include "console/startup.h"
+#include "hosts/headless_host.h"
+#include "hosts/hosts.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "store/object_list.h"
+
+namespace {
+
+// The exit code of a scripted run whose script ended while the program waited for input.
+constexpr int ScriptExhaustedCode = 250;
+
+std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
+  const char* scriptFile = std::getenv("STERNKAT_SCRIPT");
+  if (scriptFile && *scriptFile) {
+    std::ifstream in(scriptFile, std::ios::binary);
+    if (!in) {
+      std::cerr << "sternkat: Skriptdatei " << scriptFile << " kann nicht gelesen werden.\n";
+      failureCode = 2;
+      return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+      auto host = std::make_unique<hosts::HeadlessHost>(hosts::ParseKeyScript(text.str()));
+      if (const char* screen = std::getenv("STERNKAT_SCREEN")) host->SetScreenFile(screen);
+      if (const char* mouse = std::getenv("STERNKAT_MOUSE")) host->SetMouse(*mouse == '1');
+      return host;
+    } catch (const std::invalid_argument& e) {
+      std::cerr << "sternkat: " << e.what() << "\n";
+      failureCode = 2;
+      return nullptr;
+    }
+  }
+  std::string error;
+  auto host = hosts::CreateTerminalHost(error);
+  if (!host) {
+    std::cerr << "sternkat: " << error << "\n";
+    failureCode = 1;
+  }
+  return host;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int failureCode = 0;
+  std::unique_ptr<platform::Host> host = MakeHost(failureCode);
+  if (!host) return failureCode;
+  platform::SetCommandLine({argv, argv + argc});
+  platform::InstallHost(host.get());
+  platform::ResetTextScreen();
+
+  int code = 0;
+  std::string report;
+  try {
+    try {
+      console::RunSternkat();
+    } catch (const std::bad_alloc&) {
+      // Memory ran out outside the list's own guard: the same memory screen and exit code.
+      store::ReportOutOfMemory();
+    }
+  } catch (const platform::ProgramExit& exit) {
+    code = exit.Code;
+    report = exit.Report;
+  } catch (const hosts::ScriptExhausted& e) {
+    code = ScriptExhaustedCode;
+    report = std::string("sternkat: ") + e.what();
+  }
+  host->Present();
+  host->Finish();
+  platform::InstallHost(nullptr);
+  if (!report.empty()) std::cerr << report << "\n";
+  return code;
+}

@@ -1,0 +1,28 @@
+// The host that runs the program. Until one is installed, a quiet host without input.
+#include "platform/host.h"
+
+#include "platform/dos.h"
+
+namespace platform {
+
+namespace {
+class QuietHost : public Host {
+ public:
+  void Present() override {}
+  void PollInput() override {}
+  // Nothing will ever arrive: end instead of hanging.
+  void WaitForInput(int) override { RunError(ioerror::DiskRead, "Tastatur"); }
+  void Sleep(unsigned) override {}
+  bool HasMouse() const override { return false; }
+  void GraphicsModeChanged(bool) override {}
+  void Finish() override {}
+};
+
+QuietHost quietHost;
+Host* activeHost = &quietHost;
+}  // namespace
+
+void InstallHost(Host* host) { activeHost = host ? host : &quietHost; }
+Host& ActiveHost() { return *activeHost; }
+
+}  // namespace platform

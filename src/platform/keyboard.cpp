@@ -1,0 +1,67 @@
+// The BIOS-style keyboard buffer: each entry is a character and its scan code.
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/host.h"
+
+namespace platform {
+
+namespace {
+struct KeyEntry {
+  uint8_t Ascii;
+  uint8_t Scan;
+};
+std::deque<KeyEntry> buffer;
+// The scan code still owed after ReadKey handed out the 0 of an extended key.
+int pendingScan = -1;
+}  // namespace
+
+bool KeyPressed() {
+  if (pendingScan >= 0) return true;
+  Host& host = ActiveHost();
+  host.Present();
+  host.PollInput();
+  return !buffer.empty();
+}
+
+uint8_t ReadKey() {
+  if (pendingScan >= 0) {
+    auto scan = static_cast<uint8_t>(pendingScan);
+    pendingScan = -1;
+    return scan;
+  }
+  while (!KeyPressed()) ActiveHost().WaitForInput(-1);
+  KeyEntry key = buffer.front();
+  buffer.pop_front();
+  if (key.Ascii == 0) pendingScan = key.Scan;
+  return key.Ascii;
+}
+
+void Delay(unsigned milliseconds) {
+  Host& host = ActiveHost();
+  host.Present();
+  host.Sleep(milliseconds);
+}
+
+void WaitForInput(int timeoutMs) {
+  Host& host = ActiveHost();
+  host.Present();
+  host.WaitForInput(timeoutMs);
+}
+
+void PushKey(uint8_t ascii, uint8_t scanCode) {
+  if (static_cast<int>(buffer.size()) >= KeyBufferCapacity) return;
+  buffer.push_back({ascii, scanCode});
+}
+
+void PushExtendedKey(uint8_t scanCode) { PushKey(0, scanCode); }
+
+int KeysWaiting() { return static_cast<int>(buffer.size()) + (pendingScan >= 0 ? 1 : 0); }
+
+void ClearKeyBuffer() {
+  buffer.clear();
+  pendingScan = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+// The data file: 48-byte little-endian records, one per object in list order, no header.
+#include "store/data_file.h"
+
+#include <vector>
+
+#include "console/toolkit.h"
+#include "platform/dos.h"
+
+namespace store {
+
+namespace {
+void PutLong(ObjectRecord& r, size_t at, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (size_t i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+void PutWord(ObjectRecord& r, size_t at, int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  r[at] = static_cast<uint8_t>(u);
+  r[at + 1] = static_cast<uint8_t>(u >> 8);
+}
+int32_t GetLong(const ObjectRecord& r, size_t at) {
+  uint32_t u = 0;
+  for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(r[at + i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+int16_t GetWord(const ObjectRecord& r, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(r[at] | (r[at + 1] << 8)));
+}
+
+constexpr size_t OffX = 0, OffY = 4, OffZ = 8, OffKind = 12, OffPlanets = 13, OffMoons = 15,
+                 OffNameLength = 17, OffName = 18;
+static_assert(OffName + MaxNameLength == RecordSize, "the name fills the record to its end");
+
+// Records are read and written in blocks of this many, so a large file costs few calls.
+constexpr size_t RecordsPerBlock = 4096;
+}  // namespace
+
+void ObjectToRecord(const SpaceObject& o, ObjectRecord& r) {
+  PutLong(r, OffX, o.X);
+  PutLong(r, OffY, o.Y);
+  PutLong(r, OffZ, o.Z);
+  r[OffKind] = o.Kind;
+  if (o.Kind == KindPS) {
+    size_t length = std::min(o.Name.size(), MaxNameLength);
+    r[OffNameLength] = static_cast<uint8_t>(length);
+    for (size_t i = 0; i < length; ++i) r[OffName + i] = static_cast<uint8_t>(o.Name[i]);
+    PutWord(r, OffMoons, o.Moons);
+    PutWord(r, OffPlanets, o.PlanetsOrStars);
+  } else if (o.Kind == KindOP) {
+    PutWord(r, OffPlanets, o.PlanetsOrStars);
+  }
+}
+
+void RecordToObject(const ObjectRecord& r, SpaceObject& o) {
+  o.X = GetLong(r, OffX);
+  o.Y = GetLong(r, OffY);
+  o.Z = GetLong(r, OffZ);
+  o.Kind = r[OffKind];
+  if (o.Kind == KindPS) {
+    size_t length = std::min<size_t>(r[OffNameLength], MaxNameLength);
+    o.Name.assign(reinterpret_cast<const char*>(&r[OffName]), length);
+    o.Moons = GetWord(r, OffMoons);
+    o.PlanetsOrStars = GetWord(r, OffPlanets);
+  } else if (o.Kind == KindOP) {
+    o.PlanetsOrStars = GetWord(r, OffPlanets);
+  }
+}
+
+void LoadDataFile(SpaceObject* head) {
+  if (!console::FileExists(platform::FindOwnFile("sternkat.dat"))) {
+    console::ShowMessage("Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
+    return;
+  }
+  platform::DosFile file;
+  platform::ResetBinary(file, platform::FindOwnFile(DataFileName));
+  std::vector<ObjectRecord> block(RecordsPerBlock);
+  SpaceObject* last = head;
+  for (;;) {
+    // Read what is there in whole records; an incomplete last record is the read error
+    // the run-time reports, after the complete records before it have been taken.
+    size_t got = platform::BlockReadSome(file, block.data(), RecordSize * RecordsPerBlock);
+    size_t records = got / RecordSize;
+    for (size_t i = 0; i < records; ++i) {
+      NewObject(last);
+      RecordToObject(block[i], *last);
+    }
+    if (got % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);
+    if (got < RecordSize * RecordsPerBlock) break;
+  }
+  platform::Close(file);
+}
+
+void SaveDataFile(SpaceObject* head) {
+  // The list goes to a new file beside the old one, which is replaced only once the new
+  // one is completely on the disk: a failed save never leaves a cut-short catalogue.
+  std::string target = platform::FindOwnFile(DataFileName);
+  std::string temporary = target + ".neu";
+  try {
+    platform::DosFile file;
+    platform::RewriteBinary(file, temporary);
+    std::vector<ObjectRecord> block;
+    block.reserve(RecordsPerBlock);
+    auto flush = [&] {
+      if (!block.empty()) platform::BlockWrite(file, block.data(), block.size() * RecordSize);
+      block.clear();
+    };
+    for (SpaceObject* n = head->Next; n; n = n->Next) {
+      ObjectRecord& r = block.emplace_back();
+      r.fill(0);
+      ObjectToRecord(*n, r);
+      if (block.size() == RecordsPerBlock) flush();
+    }
+    flush();
+    platform::Close(file);
+    platform::ReplaceFile(temporary, target);
+  } catch (const platform::ProgramExit&) {
+    platform::RemoveFileQuietly(temporary);
+    throw;
+  }
+}
+
+}  // namespace store

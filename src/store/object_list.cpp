@@ -1,0 +1,113 @@
+// The object list: a sentinel head followed by the objects in the order the user sees.
+#include "store/object_list.h"
+
+#include <new>
+
+#include "console/toolkit.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+
+namespace store {
+
+const char* const KindCodes[KindCount] = {"PS", "OP", "BH", "SN", "NE", "GS", "UM", "US", "MH"};
+const char* const KindNames[KindCount] = {
+    "Planetensystem", "Sternensystem",       "Black Hole",       "Supernova",
+    "Neutronenstern", "Gas- und Staubwolke", "Unbekannte Masse", "Unbekannter Stern",
+    "Mega Black Hole"};
+const ObjectKind KindKeyOrder[KindCount] = {KindPS, KindOP, KindNE, KindSN, KindGS,
+                                            KindBH, KindUS, KindUM, KindMH};
+
+SpaceObject* ListHead = nullptr;
+bool KindVisible[KindCount] = {true, true, true, true, true, true, true, true, true};
+bool ShowNames = false;
+
+// A data file may hold kinds this program does not know; they are kept as stored and
+// shown with a placeholder.
+std::string_view KindCode(ObjectKind kind) { return kind < KindCount ? KindCodes[kind] : "??"; }
+std::string_view KindName(ObjectKind kind) { return kind < KindCount ? KindNames[kind] : "??"; }
+bool IsKindVisible(ObjectKind kind) { return kind >= KindCount || KindVisible[kind]; }
+
+namespace {
+// Numbers every node from Start on as its predecessor's number plus one. The nodes before
+// Start are numbered already, so this gives the numbers a walk from the head would give.
+void RenumberFrom(SpaceObject* start) {
+  for (SpaceObject* n = start; n; n = n->Next) n->Number = n->Prev ? n->Prev->Number + 1 : 0;
+}
+
+SpaceObject* AllocateNode() {
+  if (!platform::AllocationAllowed()) ReportOutOfMemory();
+  try {
+    return new SpaceObject;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+}
+}  // namespace
+
+void CreateListHead() {
+  ListHead = AllocateNode();
+  ListHead->Kind = KindMH;
+  for (bool& visible : KindVisible) visible = true;
+}
+
+void NewObject(SpaceObject*& p) {
+  SpaceObject* node = AllocateNode();
+  node->Prev = p;
+  node->Next = p->Next;
+  if (p->Next) p->Next->Prev = node;
+  p->Next = node;
+  RenumberFrom(node);
+  p = node;
+}
+
+void DeleteObject(SpaceObject*& p) {
+  if (!p->Prev) return;
+  SpaceObject* prev = p->Prev;
+  SpaceObject* next = p->Next;
+  prev->Next = next;
+  if (next) next->Prev = prev;
+  delete p;
+  p = next ? next : prev;
+  if (next) RenumberFrom(next);
+}
+
+SpaceObject* FindObjectAt(int32_t x, int32_t y, int32_t z) {
+  SpaceObject* found = nullptr;
+  for (SpaceObject* n = ListHead; n; n = n->Next)
+    if (n->X == x && n->Y == y && n->Z == z) found = n;
+  return found;
+}
+
+void FreeObjects(SpaceObject* p) {
+  SpaceObject* n = p->Next;
+  while (n) {
+    SpaceObject* next = n->Next;
+    delete n;
+    n = next;
+  }
+}
+
+void FreeList() {
+  if (!ListHead) return;
+  FreeObjects(ListHead);
+  delete ListHead;
+  ListHead = nullptr;
+}
+
+void ReportOutOfMemory() {
+  constexpr int Needed = 62;
+  console::SetColors(12, 0);
+  platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
+  platform::ClrScr();
+  platform::WriteLn("Kritischer Fehler!!!");
+  platform::WriteLn("Das Programm Sternkat hat nicht mehr genug Speicher, um weiter zu laufen");
+  platform::WriteLn("Ben\x94tigt werden      : " + std::to_string(Needed) + " bytes");
+  platform::WriteLn("Gr\x94\xE1ter freier Block : " + std::to_string(platform::MaxAvail()) + " bytes");
+  platform::WriteLn("insgesamt noch frei  : " + std::to_string(platform::MemAvail()) + " bytes");
+  platform::WriteLn();
+  platform::WriteLn("Das Programm wurde beendet!");
+  platform::WriteLn();
+  platform::Halt(255);
+}
+
+}  // namespace store
