@@ -1,9 +1,94 @@
-// The exchange file (being written).
+// The exchange file sternkat.exp: the list written as one semicolon-separated line per
+// object, and merged back with the rule of the turn-report import.
 #include "exchange/exchange_file.h"
+
+#include "console/toolkit.h"
+#include "exchange/scan_report.h"
+#include "platform/dos.h"
 
 namespace exchange {
 
-void ExportObjects() {}
-void ImportExchangeFile() {}
+namespace {
+
+// Takes one field from the front of Rest: the text before the next ";", which is removed
+// together with it. A field with no ";" behind it is empty and removes nothing.
+int32_t TakeField(std::string_view& rest) {
+  size_t semicolon = rest.find(';');
+  if (semicolon == std::string_view::npos) return 0;
+  int32_t value = console::DigitsToLong(rest.substr(0, semicolon));
+  rest.remove_prefix(semicolon + 1);
+  return value;
+}
+
+// Counts keep their lowest 8 bits.
+uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
+
+}  // namespace
+
+std::string ExchangeLine(const store::SpaceObject& object) {
+  if (object.Kind >= store::KindCount) return {};
+  using console::IntToStr;
+  std::string line = std::string(store::KindCodes[object.Kind]) + ";" + IntToStr(object.X) + ";" +
+                     IntToStr(object.Y) + ";" + IntToStr(object.Z);
+  if (object.Kind == store::KindPS)
+    line += ";" + IntToStr(object.PlanetsOrStars) + ";" + IntToStr(object.Moons) + ";" + object.Name;
+  else if (object.Kind == store::KindOP)
+    line += ";" + IntToStr(object.PlanetsOrStars);
+  return line;
+}
+
+void ExportObjects() {
+  platform::DosFile file;
+  platform::RewriteText(file, platform::FindOwnFile(ExchangeFileName));
+  for (store::SpaceObject* p = store::ListHead; p; p = p->Next) {
+    std::string line = ExchangeLine(*p);
+    if (!line.empty()) platform::WriteLnText(file, line);
+  }
+  platform::Close(file);
+}
+
+void MergeExchangeLine(std::string_view line, CoordinateIndex* index) {
+  size_t semicolon = line.find(';');
+  if (semicolon == std::string_view::npos) return;
+  std::string_view code = line.substr(0, semicolon);
+  std::string_view rest = line.substr(semicolon + 1);
+  int kind = 0;
+  while (kind < store::KindCount && code != store::KindCodes[kind]) ++kind;
+  if (kind == store::KindCount) return;
+
+  int32_t x = TakeField(rest);
+  int32_t y = TakeField(rest);
+  int32_t z = 0, planetsOrStars = 0, moons = 0;
+  std::string_view name;
+  if (kind == store::KindPS) {
+    z = TakeField(rest);
+    planetsOrStars = TakeField(rest);
+    moons = TakeField(rest);
+    name = rest;  // the last field runs to the end of the line and may hold ";"
+  } else if (kind == store::KindOP) {
+    z = TakeField(rest);
+    planetsOrStars = console::DigitsToLong(rest);
+  } else {
+    z = console::DigitsToLong(rest);
+  }
+  AddObject(static_cast<store::ObjectKind>(kind), x, y, z, LowByte(planetsOrStars), LowByte(moons),
+            name, index);
+}
+
+void ImportExchangeFile() {
+  std::string fileName = platform::FindOwnFile(ExchangeFileName);
+  if (!console::FileExists(fileName)) {
+    console::ShowMessage("Kein 'Sternkat.Exp'-Exportdatei gefunden");
+    return;
+  }
+  platform::DosFile file;
+  platform::ResetText(file, fileName);
+  ConvertUtf8Text(file);
+  CoordinateIndex index = BuildCoordinateIndex();
+  do {
+    MergeExchangeLine(platform::ReadLn(file), &index);
+  } while (!platform::Eof(file));
+  platform::Close(file);
+}
 
 }  // namespace exchange

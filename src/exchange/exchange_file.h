@@ -1,11 +1,26 @@
 // The exchange file sternkat.exp: one semicolon-separated line per object.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "exchange/coordinate_index.h"
+#include "store/object_list.h"
+
 namespace exchange {
 
 inline constexpr const char* ExchangeFileName = "sternkat.exp";
 
+// Replaces the exchange file with the whole list, head included.
 void ExportObjects();
+// Merges the objects of the exchange file into the list; a missing file gives a message.
 void ImportExchangeFile();
+
+// The exchange line of one object: "PS;X;Y;Z;planets;moons;name", "OP;X;Y;Z;stars" or
+// "BH;X;Y;Z" and so on; empty for a kind outside the nine.
+std::string ExchangeLine(const store::SpaceObject& object);
+// Reads one exchange line and merges its object; lines without a valid kind code are
+// passed over.
+void MergeExchangeLine(std::string_view line, CoordinateIndex* index = nullptr);
 
 }  // namespace exchange

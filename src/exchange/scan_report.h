@@ -5,12 +5,42 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/coordinate_index.h"
+#include "platform/dos.h"
 #include "store/object_list.h"
 
 namespace exchange {
 
+// The key texts of a turn report, in code page 437; code 0 fills its slot and is never
+// searched for.
+inline constexpr int ReportKeyCount = 25;
+extern const char* const ReportKeys[ReportKeyCount];
+// The key code that marks the end of the report.
+inline constexpr uint8_t ReportEnd = 255;
+
+extern std::string ReportLine;  // the line last read, at most 255 characters
+extern uint8_t ReportKeyCode;   // 0 no key, 1..24 the key found, 255 end of the report
+// The ship's position from the last position line; objects at the ship are placed here.
+extern int32_t ShipX, ShipY, ShipZ;
+
+// Clears the screen, reads the report (an empty name reads standard input), echoes and
+// merges every object it describes.
 void ImportScanReport(const std::string& fileName);
+// The code of the first key, tried from 24 down to 1, that occurs in the line; 0 for none.
+uint8_t FindReportKey(std::string_view line);
+// Reads forward to the next key line of the open report.
+void ReadKeyLine();
+// Takes ShipX, ShipY, ShipZ from the position line in ReportLine.
+void ParsePosition();
+
+// Adds one object behind the head, or merges it into the object already stored at x/y/z.
+// With an index the look-up goes through it, and a new object is entered into it.
 void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,
-               uint8_t moons, std::string_view name);
+               uint8_t moons, std::string_view name, CoordinateIndex* index = nullptr);
+
+// A text file just opened that was saved as UTF-8 (valid, with characters beyond ASCII)
+// is turned into code page 437 in place, its byte-order mark dropped; any other content
+// is left byte for byte.
+void ConvertUtf8Text(platform::DosFile& file);
 
 }  // namespace exchange

@@ -1,0 +1,39 @@
+// An index from three coordinates to the stored object there, so that an import can look
+// up every reported object without walking the whole list each time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "store/object_list.h"
+
+namespace exchange {
+
+struct Coordinates {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t Z = 0;
+  bool operator==(const Coordinates&) const = default;
+};
+
+struct CoordinatesHash {
+  size_t operator()(const Coordinates& c) const noexcept;
+};
+
+// For each position, the object that store::FindObjectAt would answer: the last one in
+// list order there, head included. It stays exact as long as the list changes only by
+// AddObject given this index.
+using CoordinateIndex = std::unordered_map<Coordinates, store::SpaceObject*, CoordinatesHash>;
+
+// Builds the index from the whole list behind ListHead, head included.
+CoordinateIndex BuildCoordinateIndex();
+
+// The indexed object at the position, or none.
+store::SpaceObject* FindIndexedObject(const CoordinateIndex& index, int32_t x, int32_t y,
+                                      int32_t z);
+
+// Records a node just inserted at a position where no other object lies.
+void IndexNewObject(CoordinateIndex& index, store::SpaceObject* object);
+
+}  // namespace exchange
