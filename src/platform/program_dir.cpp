@@ -1,0 +1,68 @@
+// The program's own folder and the read-only file test.
+#include "platform/program_dir.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+#include "platform/dos.h"
+
+namespace platform {
+
+namespace {
+
+// The folder part of a path: "" for a bare name, "/" for a file in the root.
+std::string FolderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The path of the running executable as the system tells it, or "".
+std::string ExecutablePath() {
+#if defined(__APPLE__)
+  char buffer[PATH_MAX];
+  uint32_t size = sizeof buffer;
+  if (_NSGetExecutablePath(buffer, &size) != 0) return {};
+  char resolved[PATH_MAX];
+  return realpath(buffer, resolved) ? std::string(resolved) : std::string(buffer);
+#else
+  char buffer[PATH_MAX];
+  ssize_t got = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (got <= 0) return {};
+  return std::string(buffer, static_cast<size_t>(got));
+#endif
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+  std::string started = ParamStr(0);
+  if (started.find('/') != std::string::npos) {
+    char resolved[PATH_MAX];
+    // A link to the program leads to the folder the program was installed in.
+    if (realpath(started.c_str(), resolved)) return FolderOf(resolved);
+    return FolderOf(started);
+  }
+  return FolderOf(ExecutablePath());
+}
+
+bool FileReadable(const std::string& name) {
+  if (name.empty()) return false;
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace platform

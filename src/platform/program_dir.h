@@ -1,0 +1,19 @@
+// Where the running program lives, so that files installed beside it (the help file) are
+// found from any folder, and a read-only test for such files.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder of the running program, without a trailing "/"; "" when it cannot be told.
+// A program started under a path (ParamStr(0) holds a "/") lives where that path leads,
+// symbolic links resolved; one found through the search path is asked of the system.
+std::string ProgramDirectory();
+
+// True when Name is not empty and names a regular file that can be opened for reading.
+// Files installed beside the program are usually read-only, so a read-write test would
+// miss them.
+bool FileReadable(const std::string& name);
+
+}  // namespace platform
