@@ -1,11 +1,118 @@
-// The VGA in 640x480 16-colour mode (being written).
+// The VGA in 640x480 16-colour mode: display memory as four bit planes, the read map
+// select, the BIOS column count and the palette registers, and what hosts read of them.
+#include "platform/vga.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "platform/graphics_view.h"
+#include "platform/host.h"
 
 namespace platform {
 
-bool GraphicsActive() { return false; }
-uint64_t GraphicsChanges() { return 0; }
-uint8_t PixelAt(int, int) { return 0; }
-Rgb ShownColor(uint8_t) { return {}; }
+namespace {
+// The attribute palette registers as the BIOS sets them for the 640x480 mode: colour 6
+// shows brown (register 20) and colours 8..15 the bright half (56..63).
+constexpr std::array<uint8_t, 16> StandardAttributes = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                        56, 57, 58, 59, 60, 61, 62, 63};
+
+// The 64 EGA-compatible DAC colours: bits 2/1/0 add two thirds of red/green/blue, bits
+// 5/4/3 one third (42 and 21 of 63).
+DacColor StandardDac(uint8_t d) {
+  auto channel = [d](int primaryBit, int secondaryBit) {
+    return static_cast<uint8_t>(((d >> primaryBit) & 1) * 42 + ((d >> secondaryBit) & 1) * 21);
+  };
+  return {channel(2, 5), channel(1, 4), channel(0, 3)};
+}
+
+std::vector<uint8_t> planes(static_cast<size_t>(PlaneCount) * PlaneSize, 0);
+std::array<uint8_t, 16> attributes = StandardAttributes;
+bool graphicsActive = false;
+uint64_t changes = 0;
+uint8_t graphicsIndex = 0;  // the register that port 3CFh writes
+uint8_t readMap = 0;        // graphics controller register 4
+
+void LoadStandardPalette() { attributes = StandardAttributes; }
+}  // namespace
+
+void SetGraphicsMode(bool graphics) {
+  if (graphics) {
+    std::fill(planes.begin(), planes.end(), uint8_t{0});
+    LoadStandardPalette();
+    readMap = 0;
+  }
+  graphicsActive = graphics;
+  ++changes;
+  ActiveHost().GraphicsModeChanged(graphics);
+}
+
+uint8_t* Plane(int p) { return planes.data() + static_cast<size_t>(p & 3) * PlaneSize; }
+
+void WritePixel(int x, int y, uint8_t color) {
+  if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
+  size_t offset = static_cast<size_t>(y) * BytesPerDisplayLine + static_cast<size_t>(x >> 3);
+  auto bit = static_cast<uint8_t>(0x80u >> (x & 7));
+  for (int p = 0; p < PlaneCount; ++p) {
+    uint8_t& byte = planes[static_cast<size_t>(p) * PlaneSize + offset];
+    if (color & (1 << p))
+      byte = static_cast<uint8_t>(byte | bit);
+    else
+      byte = static_cast<uint8_t>(byte & ~bit);
+  }
+  ++changes;
+}
+
+void FillScreen(uint8_t color) {
+  for (int p = 0; p < PlaneCount; ++p) {
+    uint8_t value = (color & (1 << p)) ? 0xFF : 0x00;
+    std::fill_n(Plane(p), VisiblePlaneBytes, value);
+  }
+  ++changes;
+}
+
+void MarkGraphicsChanged() { ++changes; }
+
+void PortOut(uint16_t port, uint8_t value) {
+  if (port == 0x3CE) {
+    graphicsIndex = value;
+  } else if (port == 0x3CF && graphicsIndex == 4) {
+    readMap = value & 3;
+  }
+  // Other ports and graphics controller registers have no effect on the virtual VGA.
+}
+
+uint8_t ReadVideoMemory(uint16_t offset) { return Plane(readMap)[offset]; }
+
+uint16_t BiosWord(uint16_t offset) {
+  // 80 columns in the 80x25 text mode and in the 640x480 graphics mode alike.
+  if (offset == 0x004A) return 80;
+  return 0;
+}
+
+uint8_t AttributePaletteRegister(uint8_t index) { return attributes[index & 15]; }
+
+// The DAC's 256 registers: the 64 standard colours, repeated through the upper ones.
+DacColor DacRegister(uint8_t d) { return StandardDac(static_cast<uint8_t>(d & 63)); }
+
+bool GraphicsActive() { return graphicsActive; }
+uint64_t GraphicsChanges() { return changes; }
+
+uint8_t PixelAt(int x, int y) {
+  if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return 0;
+  size_t offset = static_cast<size_t>(y) * BytesPerDisplayLine + static_cast<size_t>(x >> 3);
+  int shift = 7 - (x & 7);
+  uint8_t color = 0;
+  for (int p = 0; p < PlaneCount; ++p)
+    color = static_cast<uint8_t>(color | (((Plane(p)[offset] >> shift) & 1) << p));
+  return color;
+}
+
+Rgb ShownColor(uint8_t index) {
+  DacColor c = DacRegister(AttributePaletteRegister(index));
+  // 6 bits to 8 bits over the full range: 63 becomes 255.
+  auto eight = [](uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); };
+  return {eight(c.Red), eight(c.Green), eight(c.Blue)};
+}
 
 }  // namespace platform

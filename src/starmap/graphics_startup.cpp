@@ -5,14 +5,18 @@
 #include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/graph.h"
 #include "starmap/map_view.h"
+#include "starmap/mouse.h"
 
 namespace starmap {
 
+const void* LinkedDriver = &platform::EgaVgaDriverBlock;
+const void* LinkedFont = &platform::SmallFontBlock;
+
 namespace {
-// Registration of the built-in driver and font (being written): both always succeed.
-int RegisterDriver() { return 0; }
-int RegisterFont() { return 0; }
+// Where the library would look for driver files; both are registered, so nothing is read.
+constexpr const char* DriverPath = "";
 
 void ReportRegistration(int result) {
   if (result >= 0) {
@@ -31,9 +35,9 @@ void RegisterGraphics() {
   MapWithPanel = true;
   PcxBaseName = "noname";
   platform::Write("Registriere den EGAVGAdriver : ");
-  ReportRegistration(RegisterDriver());
+  ReportRegistration(platform::RegisterGraphDriver(LinkedDriver));
   platform::Write("Registriere den SmallFont : ");
-  ReportRegistration(RegisterFont());
+  ReportRegistration(platform::RegisterGraphFont(LinkedFont));
   platform::WriteLn();
   platform::WriteLn("Programm bereit!");
   platform::WriteLn();
@@ -56,7 +60,14 @@ void CriticalError() {
   platform::Halt(1);
 }
 
-void OpenGraphics() {}
-void CloseGraphics() {}
+void OpenGraphics() {
+  int driver = platform::DetectDriver, mode = 0;
+  // Whether the mode could be opened is not checked: drawing without it changes nothing.
+  platform::InitGraph(driver, mode, DriverPath);
+  platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
+  MouseInit(MapWithPanel);
+}
+
+void CloseGraphics() { platform::CloseGraph(); }
 
 }  // namespace starmap

@@ -1,7 +1,19 @@
-// The star map (being written).
+// The star map's view: opening, the redraw with frame, cross and side panel, and the loop
+// of keys, clicks and free-mouse motion, with the file name dialogue and saving.
 #include "starmap/map_view.h"
 
+#include <cmath>
+
+#include "console/field_editor.h"
+#include "console/reference_point.h"
 #include "console/toolkit.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "starmap/graphics_startup.h"
+#include "starmap/mouse.h"
+#include "starmap/object_symbols.h"
+#include "starmap/pcx_writer.h"
 
 namespace starmap {
 
@@ -9,6 +21,212 @@ bool MapWithPanel = true;
 bool FreeMouse = false;
 std::string PcxBaseName = "noname";
 
-void ShowStarMap(store::SpaceObject*) { console::LastKey = 27; }
+int32_t MapCentreX = 0, MapCentreY = 0, MapCentreZ = 0;
+int32_t MapDX = 1500, MapDY = 500000, MapDZ = 1500;
+
+namespace {
+constexpr uint8_t LightGrey = 7, White = 15;
+constexpr int32_t StartHalfWidth = 1500, StartDY = 500000, HalfWidthStep = 100;
+constexpr int32_t ArrowStep = 100;
+constexpr size_t MaxBaseName = 8;
+
+// Coordinates wrap in 32 bits rather than overflow.
+int32_t Add(int32_t a, int64_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Units moved for Pixels pixels along an axis whose half-width is Half: the quotient
+// first, then the product, truncated toward zero.
+int64_t UnitsFor(int32_t half, int pixels) {
+  return static_cast<int64_t>(std::trunc(static_cast<double>(half) / 220.0 * pixels));
+}
+
+int MapOriginX() { return MapWithPanel ? 240 : 310; }
+
+const char* OnOff(bool on) { return on ? "AN" : "AUS"; }
+
+void DrawPanel() {
+  constexpr int TextX = 470, SwitchX = 600;
+  // The first line is still in the cross's light grey; every symbol ends in white.
+  platform::OutTextXY(TextX, 20, "1 = PS");
+  platform::OutTextXY(SwitchX, 20, OnOff(store::KindVisible[store::KindPS]));
+  DrawPlanetSystem(555, 35, "Purgatory", 12, 63);
+  struct LegendRow {
+    int Y;
+    const char* Text;
+    store::ObjectKind Kind;
+  };
+  static constexpr LegendRow Rows[] = {
+      {60, "2 = OP", store::KindOP},  {80, "3 = NE", store::KindNE},
+      {100, "4 = SN", store::KindSN}, {120, "5 = GS", store::KindGS},
+      {140, "6 = BH", store::KindBH}, {160, "7 = US", store::KindUS},
+      {180, "8 = UM", store::KindUM}, {200, "9 = MH", store::KindMH}};
+  for (const LegendRow& row : Rows) {
+    platform::OutTextXY(TextX, row.Y, row.Text);
+    platform::OutTextXY(SwitchX, row.Y, OnOff(store::KindVisible[row.Kind]));
+    const int sy = row.Y + 5;
+    switch (row.Kind) {
+      case store::KindOP:
+        for (uint8_t stars = 1; stars <= 4; ++stars)
+          DrawStarSystem(540 + 16 * (stars - 1), sy, stars);
+        break;
+      case store::KindNE: DrawNeutronStar(540, sy); break;
+      case store::KindSN: DrawSupernova(540, sy); break;
+      case store::KindGS: DrawGasCloud(540, sy); break;
+      case store::KindBH: DrawBlackHole(540, sy); break;
+      case store::KindUS: DrawUnknownStar(540, sy); break;
+      case store::KindUM: DrawUnknownMass(540, sy); break;
+      default: DrawMegaBlackHole(540, sy); break;
+    }
+  }
+  platform::OutTextXY(TextX, 220, store::ShowNames ? "0 = Namen AN" : "0 = Namen AUS");
+  platform::OutTextXY(TextX, 260, "X : " + console::IntToStr(MapCentreX));
+  platform::OutTextXY(TextX, 280, "Y : " + console::IntToStr(MapCentreY));
+  platform::OutTextXY(TextX, 300, "Z : " + console::IntToStr(MapCentreZ));
+  platform::OutTextXY(TextX, 320, "dX : " + console::IntToStr(MapDX));
+  platform::OutTextXY(TextX, 340, "dY : " + console::IntToStr(MapDY));
+  platform::OutTextXY(TextX, 360, "dZ : " + console::IntToStr(MapDZ));
+  platform::OutTextXY(TextX, 380, "(D)ateiname: " + PcxBaseName + ".pcx");
+  platform::OutTextXY(TextX, 400, "(S)peichern");
+  platform::OutTextXY(TextX, 420, "Anderer (M)odus");
+  platform::OutTextXY(TextX, 440, "(F)reie Maus");
+}
+
+// The clicked point becomes the centre; the right button alone then snaps it to the
+// nearest visible object, the list head being the first candidate whatever its kind.
+void HandleClick(const store::SpaceObject* head) {
+  MapCentreZ = Add(MapCentreZ, UnitsFor(MapDZ, 240 - MouseY));
+  MapCentreX = Add(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX()));
+  if (MouseButtons != 2 || !head) return;
+  auto distance = [](const store::SpaceObject& p) {
+    double dz = static_cast<double>(MapCentreZ) - p.Z, dx = static_cast<double>(MapCentreX) - p.X;
+    return std::sqrt(dz * dz + dx * dx);
+  };
+  const store::SpaceObject* nearest = head;
+  double best = distance(*head);
+  for (const store::SpaceObject* p = head; p; p = p->Next) {
+    if (!store::IsKindVisible(p->Kind)) continue;
+    double d = distance(*p);
+    if (d < best) {
+      best = d;
+      nearest = p;
+    }
+  }
+  MapCentreX = nearest->X;
+  MapCentreY = nearest->Y;
+  MapCentreZ = nearest->Z;
+}
+
+void HandleMotion(const MouseMotion& motion) {
+  MapCentreZ = Add(MapCentreZ, UnitsFor(MapDZ, -motion.V));
+  MapCentreX = Add(MapCentreX, UnitsFor(MapDX, motion.H));
+}
+
+void AskFileName() {
+  CloseGraphics();
+  platform::ClrScr();
+  console::SetColors(10, 0);
+  platform::Write("Dateiname: ");
+  std::string name = console::EditText(MaxBaseName);
+  if (name.size() > MaxBaseName) name.resize(MaxBaseName);
+  PcxBaseName = name.empty() ? "noname" : name;
+  OpenGraphics();
+}
+
+void HandleExtendedKey() {
+  switch (console::LastKey) {
+    case platform::scan::Up: MapCentreZ = Add(MapCentreZ, ArrowStep); break;
+    case platform::scan::Down: MapCentreZ = Add(MapCentreZ, -ArrowStep); break;
+    case platform::scan::Left: MapCentreX = Add(MapCentreX, -ArrowStep); break;
+    case platform::scan::Right: MapCentreX = Add(MapCentreX, ArrowStep); break;
+    default: break;
+  }
+}
+
+void HandleKey() {
+  if (console::LastKeyExtended) {
+    HandleExtendedKey();
+    return;
+  }
+  const uint8_t key = console::UpCase(console::LastKey);
+  if (key >= '1' && key <= '9') {
+    bool& visible = store::KindVisible[store::KindKeyOrder[key - '1']];
+    visible = !visible;
+    return;
+  }
+  switch (key) {
+    case '+':
+      MapDX = Add(MapDX, HalfWidthStep);
+      MapDZ = Add(MapDZ, HalfWidthStep);
+      break;
+    case '-':
+      if (MapDX != HalfWidthStep) {
+        MapDX = Add(MapDX, -HalfWidthStep);
+        MapDZ = Add(MapDZ, -HalfWidthStep);
+      }
+      break;
+    case '0': store::ShowNames = !store::ShowNames; break;
+    case 'M':
+      MapWithPanel = !MapWithPanel;
+      MouseSetRange(MapWithPanel);
+      break;
+    case 'F':
+      FreeMouse = !FreeMouse;
+      if (FreeMouse)
+        MouseHide();
+      else
+        MouseShow();
+      MouseCentre(MapWithPanel);
+      MouseReadMotion();
+      break;
+    case 'S':
+      MouseHide();
+      SavePcx(0, 0, 639, 479, PcxBaseName + ".pcx");
+      MouseShow();
+      break;
+    case 'D': AskFileName(); break;
+    default: break;
+  }
+}
+}  // namespace
+
+void DrawMap(const store::SpaceObject* head) {
+  platform::ClearViewport();
+  platform::SetColor(White);
+  if (MapWithPanel)
+    platform::Rectangle(20, 20, 460, 460);
+  else
+    platform::Rectangle(20, 20, 620, 460);
+  platform::SetColor(LightGrey);
+  const int ox = MapOriginX();
+  platform::Line(ox + 10, 240, ox - 10, 240);
+  platform::Line(ox, 250, ox, 230);
+  if (MapWithPanel) DrawPanel();
+  DrawObjects(head, ox, 240, MapCentreX, MapCentreZ, MapDX, MapDZ, MapWithPanel);
+}
+
+void ShowStarMap(store::SpaceObject* head) {
+  OpenGraphics();
+  MapDX = StartHalfWidth;
+  MapDY = StartDY;
+  MapDZ = StartHalfWidth;
+  MapCentreX = console::RefX;
+  MapCentreY = console::RefY;
+  MapCentreZ = console::RefZ;
+  do {
+    MouseHide();
+    DrawMap(head);
+    MouseShow();
+    MouseMotion motion = WaitMapEvent(FreeMouse, MapWithPanel);
+    if (MouseClicked)
+      HandleClick(head);
+    else if (motion.H != 0 || motion.V != 0)
+      HandleMotion(motion);
+    else
+      HandleKey();
+  } while (console::LastKey != 27);
+  CloseGraphics();
+  console::DisableBlink();
+}
 
 }  // namespace starmap

@@ -1,16 +1,28 @@
-// The star map: 640x480 graphics projected onto the X-Z plane.
+// The star map: 640x480 graphics projected onto the X-Z plane, with its side panel, keys,
+// mouse centring, file name dialogue and saving as a PCX picture.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "store/object_list.h"
 
 namespace starmap {
 
-extern bool MapWithPanel;
-extern bool FreeMouse;
-extern std::string PcxBaseName;
+// Map settings: set at start-up, kept from one opening of the map to the next.
+extern bool MapWithPanel;  // square map with side panel, or wide map
+extern bool FreeMouse;     // mouse motion moves the centre
+extern std::string PcxBaseName;  // picture file name without ".pcx", at most 8 characters
 
+// View state: set afresh at every opening.
+extern int32_t MapCentreX, MapCentreY, MapCentreZ;
+extern int32_t MapDX, MapDY, MapDZ;  // half-widths; 220 pixels stand for MapDX and MapDZ
+
+// Opens the map on the list from Head and runs it until Esc; returns in text mode with
+// bright backgrounds and LastKey 27.
 void ShowStarMap(store::SpaceObject* head);
+
+// One redraw of the map screen: clear, frame, centre cross, panel (panel mode), objects.
+void DrawMap(const store::SpaceObject* head);
 
 }  // namespace starmap

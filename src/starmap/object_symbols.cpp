@@ -1,1 +1,207 @@
-// Part of the star map (being written).
+// The symbols of the nine object kinds, the labels of planetary systems, and DrawObjects,
+// which projects the list onto the map.
+#include "starmap/object_symbols.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "console/toolkit.h"
+#include "platform/graph.h"
+#include "platform/graphics_view.h"
+
+namespace starmap {
+
+namespace {
+constexpr uint8_t White = 15, LightBlue = 9, LightGreen = 10, LightRed = 12, Yellow = 14;
+
+void Diamond(int x, int y, int r) {
+  platform::Line(x, y + r, x + r, y);
+  platform::Line(x + r, y, x, y - r);
+  platform::Line(x, y - r, x - r, y);
+  platform::Line(x - r, y, x, y + r);
+}
+
+// Pixels around a symbol's centre that its shape can reach (the MH's outer diamond).
+constexpr int SymbolReach = 5;
+// Rows that the labels of a planetary system reach above and below its centre.
+constexpr int LabelAbove = 12;
+constexpr int LabelBelow = 6 + 14;
+
+// Whether a drawing reaching Reach pixels left and right of column X, or Up and Down
+// pixels around row Y, can land on the screen.
+bool ReachesColumns(int64_t x, int64_t reach) {
+  return x + reach >= 0 && x - reach < platform::GraphicsWidth;
+}
+bool ReachesRows(int64_t y, int64_t up, int64_t down) {
+  return y + down >= 0 && y - up < platform::GraphicsHeight;
+}
+
+// One projected coordinate: Origin + trunc(Delta / Half x 220) off Origin in the
+// direction Sign, or false when it does not fit 32 bits.
+bool Project(int32_t origin, int32_t delta, int32_t half, int sign, int64_t& out) {
+  double offset = std::trunc(static_cast<double>(delta) / half * 220.0);
+  if (!(std::fabs(offset) < 2147483648.0)) return false;
+  int64_t value = origin + sign * static_cast<int64_t>(offset);
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  out = value;
+  return true;
+}
+
+// Differences wrap in 32 bits, as the coordinates do.
+int32_t Difference(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
+int32_t Offset(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+}  // namespace
+
+void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons) {
+  platform::SetColor(White);
+  std::string counts = console::IntToStr(planets) + "," + console::IntToStr(moons);
+  platform::Circle(x, y, 3);
+  if (store::ShowNames) {
+    platform::OutTextXY(x - platform::TextWidth(name) / 2, y + 6, name);
+    platform::OutTextXY(x - platform::TextWidth(counts) / 2, y - 12, counts);
+  }
+}
+
+void DrawStarSystem(int x, int y, uint8_t stars) {
+  switch (stars) {
+    case 1:
+      platform::PutPixel(x, y, LightBlue);
+      break;
+    case 2:
+      platform::PutPixel(x + 1, y + 1, LightBlue);
+      platform::PutPixel(x - 1, y - 1, LightBlue);
+      break;
+    case 3:
+      platform::PutPixel(x - 1, y + 1, LightBlue);
+      platform::PutPixel(x - 1, y - 1, LightBlue);
+      platform::PutPixel(x + 1, y, LightBlue);
+      break;
+    case 4:
+      platform::PutPixel(x + 2, y, LightBlue);
+      platform::PutPixel(x - 2, y, LightBlue);
+      platform::PutPixel(x, y + 2, LightBlue);
+      platform::PutPixel(x, y - 2, LightBlue);
+      break;
+    default:
+      break;  // no symbol for other numbers of stars
+  }
+}
+
+void DrawBlackHole(int x, int y) {
+  platform::SetColor(LightGreen);
+  platform::Line(x + 2, y + 1, x, y - 4);
+  platform::Line(x - 2, y + 1, x, y - 4);
+  platform::Line(x - 3, y + 2, x + 3, y + 2);
+  platform::SetColor(White);
+}
+
+void DrawSupernova(int x, int y) {
+  platform::SetColor(LightGreen);
+  platform::Circle(x, y, 4);
+  platform::Circle(x, y, 1);
+  platform::SetColor(White);
+}
+
+void DrawNeutronStar(int x, int y) {
+  platform::SetColor(LightGreen);
+  platform::Circle(x, y, 2);
+  platform::Line(x, y + 2, x, y + 5);
+  platform::Line(x, y - 2, x, y - 5);
+  platform::SetColor(White);
+}
+
+void DrawGasCloud(int x, int y) {
+  platform::SetColor(LightGreen);
+  platform::Rectangle(x - 3, y - 3, x + 3, y + 3);
+  platform::SetColor(White);
+}
+
+void DrawUnknownMass(int x, int y) {
+  platform::SetColor(Yellow);
+  platform::Line(x + 2, y + 2, x - 2, y - 2);
+  platform::Line(x - 2, y + 2, x + 2, y - 2);
+  platform::SetColor(White);
+}
+
+void DrawUnknownStar(int x, int y) {
+  platform::SetColor(Yellow);
+  platform::Line(x + 2, y, x - 2, y);
+  platform::Line(x, y + 2, x, y - 2);
+  platform::SetColor(White);
+}
+
+void DrawMegaBlackHole(int x, int y) {
+  platform::SetColor(LightRed);
+  Diamond(x, y, 2);
+  Diamond(x, y, 5);
+  platform::SetColor(White);
+}
+
+void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX,
+                 int32_t centreZ, int32_t mapDX, int32_t mapDZ, bool withPanel) {
+  const int32_t left = Difference(centreX, mapDX), right = Offset(centreX, mapDX);
+  const int32_t bottom = Difference(centreZ, mapDZ), top = Offset(centreZ, mapDZ);
+  for (const store::SpaceObject* p = head; p; p = p->Next) {
+    if (!store::IsKindVisible(p->Kind)) continue;
+    if (withPanel && !(left < p->X && p->X < right && bottom < p->Z && p->Z < top)) continue;
+    int64_t sx = 0, sy = 0;
+    if (!Project(x0, Difference(p->X, centreX), mapDX, 1, sx) ||
+        !Project(y0, Difference(p->Z, centreZ), mapDZ, -1, sy))
+      continue;  // off any screen
+    // Objects whose symbol and labels cannot reach the screen are passed over unseen.
+    bool labelled = p->Kind == store::KindPS && store::ShowNames;
+    if (!ReachesRows(sy, labelled ? LabelAbove : SymbolReach, labelled ? LabelBelow : SymbolReach))
+      continue;
+    if (!ReachesColumns(sx, SymbolReach)) {
+      if (!labelled) continue;
+      // A label centred on the symbol reaches half its width to each side.
+      std::string counts = console::IntToStr(static_cast<uint8_t>(p->PlanetsOrStars)) + "," +
+                           console::IntToStr(static_cast<uint8_t>(p->Moons));
+      int half = std::max(platform::TextWidth(p->Name), platform::TextWidth(counts)) / 2 + 1;
+      if (!ReachesColumns(sx, half)) continue;
+    }
+    int x = static_cast<int>(sx), y = static_cast<int>(sy);
+    auto low8 = [](int16_t v) { return static_cast<uint8_t>(v); };
+    switch (p->Kind) {
+      case store::KindPS:
+        DrawPlanetSystem(x, y, p->Name, low8(p->PlanetsOrStars), low8(p->Moons));
+        break;
+      case store::KindOP:
+        DrawStarSystem(x, y, low8(p->PlanetsOrStars));
+        break;
+      case store::KindBH:
+        DrawBlackHole(x, y);
+        break;
+      case store::KindSN:
+        DrawSupernova(x, y);
+        break;
+      case store::KindNE:
+        DrawNeutronStar(x, y);
+        break;
+      case store::KindGS:
+        DrawGasCloud(x, y);
+        break;
+      case store::KindUM:
+        DrawUnknownMass(x, y);
+        break;
+      case store::KindUS:
+        DrawUnknownStar(x, y);
+        break;
+      case store::KindMH:
+        DrawMegaBlackHole(x, y);
+        break;
+      default:
+        break;  // a stored kind outside 0..8 has no symbol
+    }
+  }
+}
+
+}  // namespace starmap

@@ -1,0 +1,80 @@
+// The graphics library of the virtual PC: registration of the linked EGA/VGA driver and
+// stroked font, opening graphics with adapter detection, closing back to text mode, and
+// the drawing operations, all clipped at the screen's edges and drawn into the VGA planes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Result codes of the library (GraphResult and the registrations).
+namespace grresult {
+inline constexpr int Ok = 0, NotDetected = -2, DriverNotFound = -3, InvalidDriver = -4,
+                     FontNotFound = -8, InvalidFont = -13;
+}
+
+// Drivers and modes.
+inline constexpr int DetectDriver = 0;  // InitGraph picks the adapter's best mode
+inline constexpr int VgaDriver = 9;
+inline constexpr int VgaHiMode = 2;  // 640x480, 16 colours
+
+// Fonts and directions of SetTextStyle.
+inline constexpr int DefaultFont = 0, SmallFont = 2;
+inline constexpr int HorizontalDirection = 0;
+
+// A driver as linked into the program: checked by its magic and name when registered.
+struct GraphicsDriverBlock {
+  char Magic[8];  // "SKGDRV\x1A"
+  char Name[8];   // "EGAVGA"
+  uint16_t HighestMode;
+};
+
+// A stroked font as linked into the program. Each glyph is a text: its advance width in
+// font units, then polylines separated by blanks, each point two base-36 digits (x, y;
+// y downward from the cell's top). A polyline of one point is a dot. At magnification 4
+// one font unit is one pixel.
+struct StrokedFontBlock {
+  char Magic[8];  // "SKFONT\x1A"
+  char Name[8];   // "SMALL"
+  uint8_t CellHeight;
+  const char* const* Glyphs;  // 256 entries, code page 437; none: the missing-glyph box
+};
+
+extern const GraphicsDriverBlock EgaVgaDriverBlock;
+extern const StrokedFontBlock SmallFontBlock;
+
+// Hands a linked driver or font to the library. Result: the driver or font number (0 or
+// more), or a negative result code when the block is no valid driver or font.
+int RegisterGraphDriver(const void* block);
+int RegisterGraphFont(const void* block);
+// Forgets every registration (tests and a fresh start).
+void ResetGraphRegistrations();
+
+// Opens graphics: with DetectDriver the adapter (a VGA) is detected and its best mode
+// chosen. Needs the registered driver; Path names where drivers would be read from, which
+// is never needed. Afterwards the whole screen is the viewport, the colour is white and
+// the current position (0,0). Driver and Mode return what was opened.
+void InitGraph(int& driver, int& mode, std::string_view path);
+void CloseGraph();
+// The result of the last operation that can fail, then Ok again.
+int GraphResult();
+int GetMaxX();
+int GetMaxY();
+
+void ClearViewport();  // colour 0, current position (0,0)
+void SetColor(uint8_t color);
+uint8_t GetColor();
+void Line(int x1, int y1, int x2, int y2);
+void Rectangle(int x1, int y1, int x2, int y2);
+void Circle(int x, int y, int radius);
+void PutPixel(int x, int y, uint8_t color);
+// Font (registered, or the default font, which draws nothing), direction, magnification.
+void SetTextStyle(int font, int direction, int magnification);
+// Draws Text (code page 437) with its top-left corner at (X, Y).
+void OutTextXY(int x, int y, std::string_view text);
+int TextWidth(std::string_view text);
+int TextHeight();
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// The VGA of the virtual PC in its 640x480 16-colour mode: four bit planes of display
+// memory at segment A000h, the graphics controller's read map select (ports 3CEh/3CFh),
+// the BIOS data word at 0040:004Ah, and the attribute palette and DAC registers.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int PlaneCount = 4;
+// Bytes of one display line (80) and of the visible picture in one plane (38400).
+inline constexpr int BytesPerDisplayLine = 80;
+inline constexpr int VisiblePlaneBytes = BytesPerDisplayLine * 480;
+// Each plane is a whole 64 KiB segment, so every 16-bit offset addresses display memory.
+inline constexpr int PlaneSize = 65536;
+
+// Switches between the text mode and the 640x480 16-colour graphics mode. Opening clears
+// the planes and loads the standard palette; closing leaves the text buffer as it was.
+// The host is told either way.
+void SetGraphicsMode(bool graphics);
+
+// Plane P as memory, for the graphics library (writes) and tests (reads).
+uint8_t* Plane(int p);
+// Sets one pixel to Color (0..15) in all four planes; pixels outside the screen are ignored.
+void WritePixel(int x, int y, uint8_t color);
+// Fills the visible picture with one colour.
+void FillScreen(uint8_t color);
+// Code that changes the planes or the registers directly marks the change for the hosts.
+void MarkGraphicsChanged();
+
+// Port output; 3CEh selects a graphics controller register, 3CFh writes it. Register 4 is
+// the read map select: the plane that reads of display memory return.
+void PortOut(uint16_t port, uint8_t value);
+// One byte of display memory at A000h:Offset, from the plane the read map select names.
+uint8_t ReadVideoMemory(uint16_t offset);
+
+// A 16-bit word of the BIOS data area at 0040h:Offset; 004Ah is the number of character
+// columns (80). Words the virtual BIOS does not keep read as 0.
+uint16_t BiosWord(uint16_t offset);
+
+// The attribute palette register I (0..15): which DAC register colour I shows.
+uint8_t AttributePaletteRegister(uint8_t index);
+// The DAC register D (0..255): red, green, blue as 6-bit values 0..63.
+struct DacColor {
+  uint8_t Red = 0, Green = 0, Blue = 0;
+};
+DacColor DacRegister(uint8_t d);
+
+}  // namespace platform
