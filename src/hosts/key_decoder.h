@@ -1,0 +1,54 @@
+// Turns the bytes a terminal sends into DOS key codes and mouse reports: plain characters,
+// UTF-8, the CSI and SS3 forms of cursor and function keys whatever TERM says, the kitty
+// "CSI ... u" form, and SGR and X10 mouse reports. Sequences may arrive split across reads;
+// a lone ESC becomes the Esc key only after a short wait.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hosts {
+
+// One decoded input: a key (Ascii, or Ascii 0 with the scan code of an extended key) or a
+// mouse report (position as the terminal sent it, buttons held afterwards).
+struct InputEvent {
+  enum class Type { Key, Mouse } What = Type::Key;
+  uint8_t Ascii = 0;
+  uint8_t Scan = 0;
+  int X = 0, Y = 0;  // 1-based cell, or 0-based pixel in mode 1016
+  int Buttons = 0;   // bit 0 left, bit 1 right, bit 2 middle, as the mouse driver counts
+};
+
+// A lone ESC waits this long for a following byte before it counts as the Esc key.
+inline constexpr int DefaultEscapeDelayMs = 25;
+// Once "ESC [" or "ESC O" has arrived, the rest of the sequence may come late (SSH).
+inline constexpr int SequenceDelayMs = 150;
+
+// The decoder's state between reads: bytes of an unfinished sequence and the mouse
+// buttons held according to the reports so far.
+struct KeyDecoder {
+  std::string Pending;
+  bool Utf8 = true;  // false: bytes from 128 up are Latin-1 characters
+  int EscapeDelayMs = DefaultEscapeDelayMs;
+  int MouseButtons = 0;
+};
+
+// The escape delay from ESCDELAY (milliseconds), or the default when it is unset or bad.
+int EscapeDelayFromEnvironment(const char* value);
+
+// Decodes Bytes, appending every completed event to Out; an unfinished sequence is kept.
+void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& out);
+
+// How long to wait for more bytes before DecodeTimeout: -1 when nothing is pending.
+int DecoderWaitMs(const KeyDecoder& decoder);
+
+// No byte arrived within DecoderWaitMs: a lone ESC becomes Esc, ESC and a letter become
+// the Alt key, anything else unfinished is dropped.
+void DecodeTimeout(KeyDecoder& decoder, std::vector<InputEvent>& out);
+
+// The BIOS scan code of an ordinary key (US layout), 0 where there is none.
+uint8_t ScanCodeOfAscii(uint8_t ascii);
+
+}  // namespace hosts
