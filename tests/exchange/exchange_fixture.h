@@ -1,0 +1,84 @@
+// A fixture for the import and export tests: the headless host with a fresh list, run in
+// a folder of its own so that files written by one test never meet another's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_file.h"
+#include "exchange/scan_report.h"
+#include "support/headless_fixture.h"
+
+namespace exchange_testing {
+
+class ExchangeTest : public testing_support::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    previous_ = std::filesystem::current_path();
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("sternkat-exchange-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    exchange::ShipX = exchange::ShipY = exchange::ShipZ = 0;
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+    HeadlessTest::TearDown();
+  }
+
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Lines joined and ended by CR LF.
+  static std::string DosLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+  }
+  // The objects behind the head in list order, each as its exchange line.
+  static std::vector<std::string> Objects() {
+    std::vector<std::string> lines;
+    for (store::SpaceObject* p = store::ListHead->Next; p; p = p->Next)
+      lines.push_back(exchange::ExchangeLine(*p));
+    return lines;
+  }
+  // Screen rows From..To without their trailing blanks.
+  static std::vector<std::string> Rows(int from, int to) {
+    std::vector<std::string> rows;
+    for (int r = from; r <= to; ++r) {
+      std::string row = Row(r);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Appends a planetary system behind the last node.
+  static store::SpaceObject* AppendPS(int32_t x, int32_t y, int32_t z, int16_t planets,
+                                      int16_t moons, const std::string& name) {
+    store::SpaceObject* p = Append(store::KindPS, x, y, z);
+    p->PlanetsOrStars = planets;
+    p->Moons = moons;
+    p->Name = name;
+    return p;
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace exchange_testing
