@@ -1,0 +1,725 @@
+// Tests of the graphics screen in a terminal: the frames are decoded again (a small half-block
+// screen, a sixel reader, a PNG inflater) and compared with the picture; the probe talks to
+// a pseudo-terminal that plays silent, kitty, sixel and tmux terminals.
+#include "hosts/terminal_graphics.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+#if __has_include(<pty.h>)
+#include <pty.h>
+#else
+#include <util.h>
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using hosts::GraphicsPicture;
+using hosts::PixelProtocol;
+using hosts::TerminalGraphicsCaps;
+
+constexpr int W = platform::GraphicsWidth;
+constexpr int H = platform::GraphicsHeight;
+
+constexpr platform::Rgb Vga[16] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+
+GraphicsPicture BlackPicture() {
+  GraphicsPicture picture;
+  for (int c = 0; c < 16; ++c) picture.Palette[c] = Vga[c];
+  return picture;
+}
+
+void Fill(GraphicsPicture& picture, int x0, int y0, int x1, int y1, uint8_t color) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) picture.Pixels[y * W + x] = color;
+}
+
+// Deterministic noise, so a PNG gets large enough for many chunks.
+GraphicsPicture NoisePicture() {
+  GraphicsPicture picture = BlackPicture();
+  uint32_t seed = 12345;
+  for (auto& p : picture.Pixels) {
+    seed = seed * 1103515245u + 12345u;
+    p = static_cast<uint8_t>((seed >> 16) & 15);
+  }
+  Fill(picture, 0, 0, 639, 99, 0);  // and a long black stretch for the runs
+  return picture;
+}
+
+TerminalGraphicsCaps Caps(PixelProtocol protocol, int cellW = 0, int cellH = 0) {
+  TerminalGraphicsCaps caps;
+  caps.Protocol = protocol;
+  caps.CellWidthPx = cellW;
+  caps.CellHeightPx = cellH;
+  return caps;
+}
+
+// ---- a half-block screen: cursor moves, SGR colours and the two glyphs the frame uses ----
+
+struct Cell {
+  std::string Glyph;
+  int Fg = -1, Bg = -1;  // SGR 30..37/90..97 and 40..47/100..107, or 1000000 + RGB
+};
+
+std::map<std::pair<int, int>, Cell> ReadBlocks(const std::string& frame) {
+  std::map<std::pair<int, int>, Cell> screen;  // (column, row), 1-based
+  int row = 1, column = 1, fg = -1, bg = -1;
+  for (size_t i = 0; i < frame.size();) {
+    if (frame[i] == '\x1b') {
+      size_t end = frame.find_first_of("Hm", i);
+      std::string params = frame.substr(i + 2, end - i - 2);
+      std::vector<int> values;
+      size_t at = 0;
+      while (at <= params.size()) {
+        size_t semi = params.find(';', at);
+        if (semi == std::string::npos) semi = params.size();
+        values.push_back(std::atoi(params.substr(at, semi - at).c_str()));
+        at = semi + 1;
+      }
+      if (frame[end] == 'H') {
+        row = values[0];
+        column = values[1];
+      } else {
+        for (size_t k = 0; k < values.size(); ++k) {
+          int v = values[k];
+          if (v == 38 || v == 48) {
+            int rgb = 1000000 + values[k + 2] * 65536 + values[k + 3] * 256 + values[k + 4];
+            (v == 38 ? fg : bg) = rgb;
+            k += 4;
+          } else if (v == 0) {
+            fg = bg = -1;
+          } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+            fg = v;
+          } else {
+            bg = v;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    size_t length = frame[i] == ' ' ? 1 : 3;
+    screen[{column, row}] = {frame.substr(i, length), fg, bg};
+    ++column;
+    i += length;
+  }
+  return screen;
+}
+
+std::pair<int, int> Key(int column, int row) { return {column, row}; }
+
+const std::string HalfBlock = "\xe2\x96\x80";
+
+// ---- a sixel reader for the subset the frames use ----
+
+struct SixelImage {
+  int Width = 0, Height = 0;
+  std::map<int, std::string> Palette;  // "r;g;b" in percent
+  std::vector<int> Pixels;             // -1 where nothing was painted
+};
+
+SixelImage ReadSixel(const std::string& frame) {
+  SixelImage image;
+  size_t i = frame.find('q') + 1;
+  EXPECT_EQ(frame[i], '"');
+  int pan, pad;
+  EXPECT_EQ(std::sscanf(frame.c_str() + i, "\"%d;%d;%d;%d", &pan, &pad, &image.Width, &image.Height), 4);
+  image.Pixels.assign(image.Width * image.Height, -1);
+  i = frame.find('#', i);
+  int color = 0, x = 0, band = 0;
+  while (i < frame.size() && frame[i] != '\x1b') {
+    char c = frame[i];
+    if (c == '#') {
+      size_t end = frame.find_first_not_of("0123456789;", i + 1);
+      std::string spec = frame.substr(i + 1, end - i - 1);
+      color = std::atoi(spec.c_str());
+      if (spec.find(";2;") != std::string::npos) image.Palette[color] = spec.substr(spec.find(";2;") + 3);
+      i = end;
+      continue;
+    }
+    int repeat = 1;
+    if (c == '!') {
+      size_t end = frame.find_first_not_of("0123456789", i + 1);
+      repeat = std::atoi(frame.substr(i + 1, end - i - 1).c_str());
+      i = end;
+      c = frame[i];
+    }
+    if (c == '$') {
+      x = 0;
+    } else if (c == '-') {
+      x = 0;
+      ++band;
+    } else {
+      for (int r = 0; r < repeat; ++r, ++x) {
+        for (int k = 0; k < 6; ++k) {
+          int y = band * 6 + k;
+          if (((c - 63) >> k) & 1) {
+            EXPECT_TRUE(x < image.Width && y < image.Height) << x << "," << y;
+            if (x < image.Width && y < image.Height) image.Pixels[y * image.Width + x] = color;
+          }
+        }
+      }
+    }
+    ++i;
+  }
+  return image;
+}
+
+// ---- base64 and an inflater for the fixed-code blocks the PNG writer uses ----
+
+std::string FromBase64(const std::string& text) {
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
+    if (v < 0) continue;
+    bits = (bits << 6) | static_cast<uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+struct BitReader {
+  const std::string& Data;
+  size_t Pos = 0;
+  int Bit = 0;
+  uint32_t Get(int n) {
+    uint32_t value = 0;
+    for (int i = 0; i < n; ++i) {
+      if (Pos >= Data.size()) throw std::runtime_error("inflate: out of data");
+      value |= ((static_cast<unsigned char>(Data[Pos]) >> Bit) & 1u) << i;
+      if (++Bit == 8) {
+        Bit = 0;
+        ++Pos;
+      }
+    }
+    return value;
+  }
+  int FixedSymbol() {
+    int code = 0;
+    for (int length = 1; length <= 9; ++length) {
+      code = (code << 1) | static_cast<int>(Get(1));
+      if (length == 7 && code <= 0x17) return 256 + code;
+      if (length == 8 && code >= 0x30 && code <= 0xBF) return code - 0x30;
+      if (length == 8 && code >= 0xC0 && code <= 0xC7) return 280 + code - 0xC0;
+      if (length == 9 && code >= 0x190) return 144 + code - 0x190;
+    }
+    throw std::runtime_error("inflate: bad code");
+  }
+};
+
+std::string Inflate(const std::string& zlib) {
+  if (zlib.size() < 6 || ((static_cast<unsigned char>(zlib[0]) << 8) | static_cast<unsigned char>(zlib[1])) % 31 != 0)
+    throw std::runtime_error("inflate: bad header");
+  static const int LengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const int LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const int DistBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
+                                   6145, 8193, 12289, 16385, 24577};
+  std::string body = zlib.substr(2);
+  BitReader in{body};
+  std::string out;
+  bool last = false;
+  while (!last) {
+    last = in.Get(1) == 1;
+    if (in.Get(2) != 1) throw std::runtime_error("inflate: only fixed blocks expected");
+    for (;;) {
+      int symbol = in.FixedSymbol();
+      if (symbol < 256) {
+        out += static_cast<char>(symbol);
+        continue;
+      }
+      if (symbol == 256) break;
+      int length = LengthBase[symbol - 257] + static_cast<int>(in.Get(LengthExtra[symbol - 257]));
+      int distanceCode = 0;
+      for (int i = 0; i < 5; ++i) distanceCode = (distanceCode << 1) | static_cast<int>(in.Get(1));
+      int extra = distanceCode < 4 ? 0 : distanceCode / 2 - 1;
+      size_t distance = static_cast<size_t>(DistBase[distanceCode] + static_cast<int>(in.Get(extra)));
+      if (distance > out.size()) throw std::runtime_error("inflate: distance too far");
+      for (int i = 0; i < length; ++i) out += out[out.size() - distance];
+    }
+  }
+  size_t end = in.Bit ? in.Pos + 1 : in.Pos;
+  uint32_t a = 1, b = 0;
+  for (unsigned char c : out) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  uint32_t stored = 0;
+  for (int k = 0; k < 4; ++k) stored = (stored << 8) | static_cast<unsigned char>(body.at(end + k));
+  if (stored != ((b << 16) | a)) throw std::runtime_error("inflate: adler32 mismatch");
+  return out;
+}
+
+uint32_t BigEndian(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(s[at + k]);
+  return v;
+}
+
+// The PNG's chunks by type, checking each CRC on the way.
+std::map<std::string, std::string> PngChunks(const std::string& png) {
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
+  std::map<std::string, std::string> chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t length = BigEndian(png, at);
+    std::string type = png.substr(at + 4, 4);
+    std::string typed = png.substr(at + 4, 4 + length);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : typed) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    EXPECT_EQ(crc ^ 0xFFFFFFFFu, BigEndian(png, at + 8 + length)) << type;
+    chunks[type] += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// ---- half blocks ----
+
+TEST(TerminalGraphicsBlocks, ThinLinesSymbolsAndMarginsOnAnEightyByTwentyFiveTerminal) {
+  GraphicsPicture picture = BlackPicture();
+  Fill(picture, 0, 100, 639, 100, 10);    // a one-pixel line across
+  picture.Pixels[300 * W + 333] = 14;     // a single yellow pixel
+  Fill(picture, 0, 460, 30, 479, 9);      // a light blue patch in the bottom-left corner ...
+  picture.Pixels[470 * W + 5] = 15;       // ... with one white pixel in it: blue is more
+  Fill(picture, 600, 0, 639, 3, 4);       // red top-right corner
+
+  // 80x25 with cells 1:2: 25 rows, 67 columns (4:3), centred from column 7.
+  hosts::GraphicsPlacement place = hosts::PlaceGraphics(Caps(PixelProtocol::Blocks), 80, 25);
+  EXPECT_EQ(place.Columns, 67);
+  EXPECT_EQ(place.Rows, 25);
+  EXPECT_EQ(place.Column, 6);
+  EXPECT_EQ(place.Row, 0);
+
+  auto screen = ReadBlocks(hosts::RenderGraphicsFrame(Caps(PixelProtocol::Blocks), 80, 25, picture));
+  ASSERT_EQ(screen.size(), 80u * 25u);
+  // Margins are black blanks.
+  EXPECT_EQ(screen[Key(1, 1)].Glyph, " ");
+  EXPECT_EQ(screen[Key(1, 1)].Bg, 40);
+  EXPECT_EQ(screen[Key(80, 25)].Glyph, " ");
+  EXPECT_EQ(screen[Key(80, 25)].Bg, 40);
+  // The line at y 100 lies in half row 100*50/480 = 10: top halves of cell row 6.
+  for (int column = 7; column <= 73; ++column) {
+    const Cell& cell = screen[Key(column, 6)];
+    ASSERT_EQ(cell.Glyph, HalfBlock) << column;
+    EXPECT_EQ(cell.Fg, 92) << column;  // light green
+    EXPECT_EQ(cell.Bg, 40) << column;
+  }
+  // The yellow pixel: column 333*67/640 = 34 -> cell 41; half row 300*50/480 = 31 -> bottom of row 16.
+  EXPECT_EQ(screen[Key(41, 16)].Bg, 103);
+  EXPECT_EQ(screen[Key(41, 16)].Fg, 30);
+  // The patch keeps its blue (more pixels than the white one); red shows as 31 in ANSI order.
+  EXPECT_EQ(screen[Key(7, 25)].Fg, 94);
+  EXPECT_EQ(screen[Key(7, 25)].Bg, 104);
+  EXPECT_EQ(screen[Key(73, 1)].Fg, 31);
+}
+
+TEST(TerminalGraphicsBlocks, TrueColorUsesTheShownColorsAndOddPalettesFindTheNearest) {
+  GraphicsPicture picture = BlackPicture();
+  picture.Palette[6] = {200, 10, 10};  // a changed DAC entry
+  Fill(picture, 0, 0, 639, 479, 6);
+  TerminalGraphicsCaps caps = Caps(PixelProtocol::Blocks);
+  caps.TrueColor = true;
+  auto screen = ReadBlocks(hosts::RenderGraphicsFrame(caps, 80, 25, picture));
+  EXPECT_EQ(screen[Key(40, 12)].Fg, 1000000 + 200 * 65536 + 10 * 256 + 10);
+  EXPECT_EQ(screen[Key(40, 12)].Bg, 1000000 + 200 * 65536 + 10 * 256 + 10);
+  EXPECT_EQ(screen[Key(1, 1)].Bg, 1000000);  // margin: black
+  screen = ReadBlocks(hosts::RenderGraphicsFrame(Caps(PixelProtocol::Blocks), 80, 25, picture));
+  EXPECT_EQ(screen[Key(40, 12)].Fg, 31);  // nearest standard colour: red
+}
+
+TEST(TerminalGraphicsBlocks, PictureKeepsFourToThreeOnMeasuredCells) {
+  struct Case { int columns, rows, cellW, cellH; };
+  for (Case c : {Case{80, 25, 0, 0}, Case{200, 50, 9, 18}, Case{100, 60, 10, 20}, Case{132, 43, 7, 15},
+                 Case{40, 40, 8, 16}, Case{1000, 400, 8, 16}}) {
+    for (PixelProtocol protocol : {PixelProtocol::Blocks, PixelProtocol::Kitty}) {
+      auto place = hosts::PlaceGraphics(Caps(protocol, c.cellW, c.cellH), c.columns, c.rows);
+      SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " cell " << c.cellW << "x"
+                                      << c.cellH << " protocol " << static_cast<int>(protocol));
+      EXPECT_LE(place.Column + place.Columns, c.columns);
+      EXPECT_LE(place.Row + place.Rows, c.rows);
+      double aspect = static_cast<double>(place.Width) / place.Height;
+      EXPECT_NEAR(aspect, 4.0 / 3.0, 4.0 / 3.0 / place.Columns + 0.01);
+      // It fills the terminal in one direction at least (up to the blocks' finest grain).
+      if (protocol == PixelProtocol::Kitty || c.columns < 320) {
+        EXPECT_TRUE(place.Rows == c.rows || place.Columns >= c.columns - 1);
+      }
+    }
+  }
+}
+
+// ---- the mouse cursor ----
+
+TEST(TerminalGraphicsCursor, ComposedWithAndXorMasksOverThePictureOnly) {
+  GraphicsPicture picture = BlackPicture();
+  Fill(picture, 100, 101, 120, 101, 7);  // grey under row 1 of the cursor
+  picture.Pixels[103 * W + 100] = 7;
+  platform::MouseCursorView cursor;
+  cursor.Visible = true;
+  cursor.X = 102;
+  cursor.Y = 102;
+  cursor.HotX = 2;
+  cursor.HotY = 2;  // the cursor's top-left lies at (100, 100)
+  const uint16_t arrow[8] = {0x8000, 0xE000, 0xF800, 0xFE00, 0xD800, 0x0C00, 0x0600, 0x0300};
+  for (int r = 0; r < 16; ++r) {
+    cursor.ScreenMask[r] = 0xFFFF;
+    cursor.CursorMask[r] = r < 8 ? arrow[r] : 0;
+  }
+  cursor.ScreenMask[3] = 0x7FFF;  // the leftmost pixel of row 3 is cleared before the XOR
+  GraphicsPicture composed = picture;
+  hosts::ComposeMouseCursor(composed, cursor);
+  EXPECT_EQ(composed.At(100, 100), 15);  // black inverted
+  EXPECT_EQ(composed.At(101, 100), 0);   // outside the arrow
+  EXPECT_EQ(composed.At(102, 101), 7 ^ 15);
+  EXPECT_EQ(composed.At(103, 101), 7);   // grey, beside the arrow
+  EXPECT_EQ(composed.At(100, 103), 15);  // cleared, then inverted
+  EXPECT_EQ(composed.At(107, 107), 15);  // row 7: 0300h = columns 6 and 7
+  EXPECT_EQ(composed.At(105, 107), 0);
+
+  // Clipped at the screen's edge, and a hidden cursor leaves the picture alone.
+  cursor.X = 639 + cursor.HotX;
+  cursor.Y = 479 + cursor.HotY;
+  composed = picture;
+  hosts::ComposeMouseCursor(composed, cursor);
+  EXPECT_EQ(composed.At(639, 479), 15);
+  cursor.Visible = false;
+  composed = picture;
+  hosts::ComposeMouseCursor(composed, cursor);
+  EXPECT_EQ(composed.Pixels, picture.Pixels);
+}
+
+// ---- kitty ----
+
+struct KittyChunk {
+  std::string Keys, Payload;
+};
+
+std::vector<KittyChunk> KittyChunks(const std::string& frame) {
+  std::vector<KittyChunk> chunks;
+  for (size_t at = frame.find("\x1b_G"); at != std::string::npos; at = frame.find("\x1b_G", at + 1)) {
+    size_t semi = frame.find(';', at), end = frame.find("\x1b\\", at);
+    chunks.push_back({frame.substr(at + 3, semi - at - 3), frame.substr(semi + 1, end - semi - 1)});
+  }
+  return chunks;
+}
+
+TEST(TerminalGraphicsKitty, ChunkedPngReplacesTheImageByIdAtTheTopLeft) {
+  GraphicsPicture picture = NoisePicture();
+  std::string frame = hosts::RenderGraphicsFrame(Caps(PixelProtocol::Kitty, 10, 20), 120, 40, picture);
+  EXPECT_EQ(frame.substr(0, 3), "\x1b[H");
+  std::vector<KittyChunk> chunks = KittyChunks(frame);
+  ASSERT_GT(chunks.size(), 2u);
+  // 40 rows of 20 px = 800 px high; 107 columns of 10 px = 1070 px wide: 4:3.
+  EXPECT_EQ(chunks[0].Keys, "a=T,f=100,i=6404,p=1,q=2,C=1,c=107,r=40,m=1");
+  std::string payload;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_LE(chunks[i].Payload.size(), 4096u);
+    if (i + 1 < chunks.size()) {
+      EXPECT_EQ(chunks[i].Payload.size() % 4, 0u);
+    }
+    if (i > 0) {
+      EXPECT_EQ(chunks[i].Keys, i + 1 < chunks.size() ? "m=1" : "m=0");
+    }
+    payload += chunks[i].Payload;
+  }
+  auto png = PngChunks(FromBase64(payload));
+  const std::string& header = png["IHDR"];
+  ASSERT_EQ(header.size(), 13u);
+  EXPECT_EQ(BigEndian(header, 0), 640u);
+  EXPECT_EQ(BigEndian(header, 4), 480u);
+  EXPECT_EQ(header.substr(8, 2), std::string("\x04\x03", 2));  // 4-bit palette
+  ASSERT_EQ(png["PLTE"].size(), 48u);
+  EXPECT_EQ(png["PLTE"].substr(12 * 3, 3), "\xff\x55\x55");
+  EXPECT_TRUE(png.count("IEND"));
+  std::string raw = Inflate(png["IDAT"]);
+  ASSERT_EQ(raw.size(), 480u * 321u);
+  for (int y = 0; y < H; ++y) {
+    ASSERT_EQ(raw[y * 321], 0) << y;
+    for (int x = 0; x < W; ++x) {
+      int byte = static_cast<unsigned char>(raw[y * 321 + 1 + x / 2]);
+      ASSERT_EQ(x % 2 ? byte & 15 : byte >> 4, picture.At(x, y)) << x << "," << y;
+    }
+  }
+  // The runs shrink a black picture to almost nothing.
+  EXPECT_LT(hosts::EncodeGraphicsPng(BlackPicture()).size(), 2000u);
+}
+
+TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {
+  TerminalGraphicsCaps caps = Caps(PixelProtocol::Kitty, 10, 20);
+  caps.InTmux = true;
+  std::string frame = hosts::RenderGraphicsFrame(caps, 80, 25, NoisePicture());
+  size_t wrapped = 0;
+  for (size_t at = frame.find("\x1bPtmux;"); at != std::string::npos; at = frame.find("\x1bPtmux;", at + 1)) {
+    size_t end = frame.find("\x1b\\", at + 7);
+    while (end != std::string::npos && frame[end - 1] == '\x1b') end = frame.find("\x1b\\", end + 2);
+    std::string inner = frame.substr(at + 7, end - at - 7);
+    // Every ESC inside is doubled.
+    for (size_t e = inner.find('\x1b'); e != std::string::npos; e = inner.find('\x1b', e + 2))
+      ASSERT_EQ(inner[e + 1], '\x1b');
+    ++wrapped;
+  }
+  EXPECT_EQ(wrapped, KittyChunks(frame).size() + 1);  // the chunks and the outer cursor home
+  EXPECT_EQ(hosts::ClearGraphicsFrame(caps),
+            "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)), "\x1b[0m\x1b[2J\x1b[H");
+}
+
+// ---- sixel ----
+
+TEST(TerminalGraphicsSixel, HeaderPaletteAndPixelsAtFullSize) {
+  GraphicsPicture picture = NoisePicture();
+  std::string frame = hosts::RenderGraphicsFrame(Caps(PixelProtocol::Sixel, 10, 20), 80, 30, picture);
+  EXPECT_EQ(frame.substr(0, 3), "\x1b[H");
+  EXPECT_EQ(frame.substr(3, 21), "\x1bP0;1;0q\"1;1;640;480#");
+  EXPECT_EQ(frame.substr(frame.size() - 2), "\x1b\\");
+  SixelImage image = ReadSixel(frame);
+  ASSERT_EQ(image.Palette.size(), 16u);
+  EXPECT_EQ(image.Palette[0], "0;0;0");
+  EXPECT_EQ(image.Palette[6], "67;33;0");
+  EXPECT_EQ(image.Palette[14], "100;100;33");
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) ASSERT_EQ(image.Pixels[y * W + x], picture.At(x, y)) << x << "," << y;
+}
+
+TEST(TerminalGraphicsSixel, ShrinksToASmallTerminalKeepingThinLines) {
+  GraphicsPicture picture = BlackPicture();
+  Fill(picture, 0, 241, 639, 241, 12);  // a one-pixel line
+  // 40x13 cells of 8x16: 320 px wide, 12 usable rows = 192 px high -> 256x192.
+  std::string frame = hosts::RenderGraphicsFrame(Caps(PixelProtocol::Sixel, 8, 16), 40, 13, picture);
+  SixelImage image = ReadSixel(frame);
+  ASSERT_EQ(image.Width, 256);
+  ASSERT_EQ(image.Height, 192);
+  int lineRow = 241 * 192 / 480;
+  for (int x = 0; x < image.Width; ++x) {
+    ASSERT_EQ(image.Pixels[lineRow * image.Width + x], 12) << x;
+    ASSERT_EQ(image.Pixels[(lineRow + 1) * image.Width + x], 0) << x;
+  }
+}
+
+// ---- mouse mapping ----
+
+// The renderer's own inverse: a single pixel at the mapped screen position shows up in the
+// very cell that was clicked, for every cell of the picture. Cells three apart share a
+// picture: a pixel one cell off would light an unchecked cell and leave its own dark.
+TEST(TerminalGraphicsMouse, CellReportsLandOnThePixelsThatCellShows) {
+  struct Case { int columns, rows, cellW, cellH; };
+  for (Case c : {Case{80, 25, 0, 0}, Case{120, 40, 9, 18}, Case{57, 31, 7, 15}, Case{300, 90, 8, 16}}) {
+    TerminalGraphicsCaps caps = Caps(PixelProtocol::Blocks, c.cellW, c.cellH);
+    auto place = hosts::PlaceGraphics(caps, c.columns, c.rows);
+    for (int phase = 0; phase < 9; ++phase) {
+      GraphicsPicture picture = BlackPicture();
+      std::vector<std::pair<int, int>> clicked;
+      for (int row = place.Row + 1 + phase / 3; row <= place.Row + place.Rows; row += 3) {
+        for (int column = place.Column + 1 + phase % 3; column <= place.Column + place.Columns; column += 3) {
+          int sx, sy;
+          hosts::MapMouseToScreen(caps, c.columns, c.rows, false, column, row, sx, sy);
+          picture.Pixels[sy * W + sx] = 15;
+          clicked.push_back({column, row});
+        }
+      }
+      auto screen = ReadBlocks(hosts::RenderGraphicsFrame(caps, c.columns, c.rows, picture));
+      for (auto [column, row] : clicked) {
+        const Cell& cell = screen[Key(column, row)];
+        ASSERT_TRUE(cell.Fg == 97 || cell.Bg == 107)
+            << c.columns << "x" << c.rows << " cell " << column << "," << row;
+      }
+    }
+  }
+}
+
+TEST(TerminalGraphicsMouse, PixelReportsScaleThePictureAreaAndEverythingClamps) {
+  // Kitty on 10x20 cells, 120x40: picture 1070x800 px at the top-left.
+  TerminalGraphicsCaps kitty = Caps(PixelProtocol::Kitty, 10, 20);
+  kitty.SgrPixelMouse = true;
+  auto place = hosts::PlaceGraphics(kitty, 120, 40);
+  int sx, sy;
+  for (int screenX : {0, 1, 319, 320, 638, 639}) {
+    for (int screenY : {0, 239, 479}) {
+      int px = place.Left + static_cast<int>((screenX + 0.5) * place.Width / W);
+      int py = place.Top + static_cast<int>((screenY + 0.5) * place.Height / H);
+      hosts::MapMouseToScreen(kitty, 120, 40, true, px, py, sx, sy);
+      EXPECT_EQ(sx, screenX) << px;
+      EXPECT_EQ(sy, screenY) << py;
+    }
+  }
+  // Sixel shrunk to 256x192: every terminal pixel maps into the pixel drawn there.
+  TerminalGraphicsCaps sixel = Caps(PixelProtocol::Sixel, 8, 16);
+  for (int px = 0; px < 256; px += 5) {
+    hosts::MapMouseToScreen(sixel, 40, 13, true, px, px * 3 / 4, sx, sy);
+    EXPECT_EQ(sx * 256 / W, px);
+    EXPECT_EQ(sy * 192 / H, px * 3 / 4);
+  }
+  // Outside the picture: clamped.
+  struct Clamp { bool pixels; int x, y, sx, sy; };
+  for (Clamp c : {Clamp{true, 5000, 5000, 639, 479}, Clamp{true, -3, -3, 0, 0},
+                  Clamp{false, 1, 1, 4, 8}, Clamp{false, 120, 40, 639, 479}}) {
+    hosts::MapMouseToScreen(sixel, 120, 40, c.pixels, c.x, c.y, sx, sy);
+    EXPECT_EQ(sx, c.sx) << c.x;
+    EXPECT_EQ(sy, c.sy) << c.y;
+  }
+  hosts::MapMouseToScreen(Caps(PixelProtocol::Blocks), 80, 25, false, 2, 13, sx, sy);
+  EXPECT_EQ(sx, 0);  // in the left margin
+}
+
+// ---- the probe against a pseudo-terminal ----
+
+class TerminalGraphicsProbe : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"TMUX", "COLORTERM"}) {
+      const char* value = std::getenv(name);
+      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+      unsetenv(name);
+    }
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ASSERT_EQ(openpty(&terminal_, &program_, nullptr, nullptr, &size), 0);
+    termios mode{};
+    tcgetattr(program_, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(program_, TCSANOW, &mode);
+  }
+  void TearDown() override {
+    close(terminal_);
+    close(program_);
+    for (auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  void SetPixels(int width, int height) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    size.ws_xpixel = static_cast<unsigned short>(width);
+    size.ws_ypixel = static_cast<unsigned short>(height);
+    ioctl(terminal_, TIOCSWINSZ, &size);
+  }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // What the program wrote to the terminal.
+  std::string Sent() {
+    std::string sent;
+    char buffer[512];
+    for (;;) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(terminal_, &readable);
+      timeval none{0, 20000};
+      if (select(terminal_ + 1, &readable, nullptr, nullptr, &none) <= 0) break;
+      ssize_t n = read(terminal_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      sent.append(buffer, static_cast<size_t>(n));
+    }
+    return sent;
+  }
+  TerminalGraphicsCaps Probe(int timeoutMs = 400) {
+    return hosts::ProbeTerminalGraphics(program_, program_, timeoutMs, leftover_);
+  }
+
+  int terminal_ = -1, program_ = -1;
+  std::string leftover_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
+  auto start = std::chrono::steady_clock::now();
+  TerminalGraphicsCaps caps = Probe(300);
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_FALSE(caps.SgrPixelMouse);
+  EXPECT_EQ(caps.CellWidthPx, 0);
+  EXPECT_GE(elapsed.count(), 250);
+  EXPECT_LT(elapsed.count(), 1500);  // a bound against hanging, not a speed target
+  EXPECT_EQ(leftover_, "");
+  EXPECT_EQ(Sent(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?1016$p\x1b[c");
+}
+
+TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
+  setenv("COLORTERM", "truecolor", 1);
+  Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1b[?62;22c");
+  TerminalGraphicsCaps caps = Probe();
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Kitty);
+  EXPECT_EQ(caps.CellWidthPx, 10);
+  EXPECT_EQ(caps.CellHeightPx, 20);
+  EXPECT_TRUE(caps.SgrPixelMouse);
+  EXPECT_TRUE(caps.TrueColor);
+  EXPECT_FALSE(caps.InTmux);
+  EXPECT_EQ(leftover_, "");
+}
+
+TEST_F(TerminalGraphicsProbe, SixelFromDa1WithCellsFromTheWindowSizeAndTypedKeysKept) {
+  SetPixels(800, 500);  // 10x20 cells: no need to ask
+  Type("ab\x1b[A\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?1016;0$y\x1bx\x1b[?62;4;22cq");
+  TerminalGraphicsCaps caps = Probe();
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Sixel);
+  EXPECT_EQ(caps.CellWidthPx, 10);
+  EXPECT_EQ(caps.CellHeightPx, 20);
+  EXPECT_FALSE(caps.SgrPixelMouse);  // mode 1016 not recognised
+  EXPECT_EQ(leftover_, "ab\x1b[A\x1bxq");
+  EXPECT_EQ(Sent().find("\x1b[16t"), std::string::npos);
+}
+
+TEST_F(TerminalGraphicsProbe, InsideTmuxQueriesGoThroughPassthroughAndLateSplitRepliesCount) {
+  setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+  std::string sent;
+  std::thread outerTerminal([&] {
+    // Answers once the last query is there, in two pieces cut inside a reply.
+    while (sent.find("\x1b\x1b[c\x1b\\") == std::string::npos) {
+      char buffer[256];
+      ssize_t n = read(terminal_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      sent.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Type("\x1b_Gi=31;O");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Type("K\x1b\\\x1b[6;16;8t\x1b[?62;4c");
+  });
+  TerminalGraphicsCaps caps = Probe(500);
+  outerTerminal.join();
+  EXPECT_TRUE(caps.InTmux);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Kitty);
+  EXPECT_EQ(caps.CellWidthPx, 8);
+  EXPECT_EQ(caps.CellHeightPx, 16);
+  EXPECT_EQ(sent,
+            "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\"
+            "\x1bPtmux;\x1b\x1b[16t\x1b\\"
+            "\x1b[?1016$p"
+            "\x1bPtmux;\x1b\x1b[c\x1b\\");
+  EXPECT_EQ(leftover_, "");
+}
+
+TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutIsLeftOver) {
+  Type("z\x1b[1");  // half a key sequence, no DA1 ever
+  TerminalGraphicsCaps caps = Probe(300);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(leftover_, "z\x1b[1");
+}
+
+}  // namespace
