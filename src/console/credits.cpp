@@ -69,7 +69,9 @@ void ShowGreetingsPage() {
   Line("alle Spieler auf dem Spielrechner Kraterblick");
   Line("alle Spieler der Fraktion der Blauen Bohnen");
   Line("den Weltraum-Weihnachtsmann und seine Rentierflotte");
-  Line("alle, die dies tats\x84" "chlich lesen");
+  Line(
+      "alle, die dies tats\x84"
+      "chlich lesen");
   Line("Bodo, der immer noch seinen Sprungantrieb sucht");
   Line("Hilde, diesmal ganz ohne Tippfehler");
   Line("Egon, der Kaffee war schon wieder kalt");

@@ -107,7 +107,9 @@ void ShowHelpKeyLine() {
   SetColors(14, 0);
   platform::Write("Cursor rechts: ");
   SetColors(10, 0);
-  platform::Write("Seite zur\x81" "ck  ");
+  platform::Write(
+      "Seite zur\x81"
+      "ck  ");
   SetColors(14, 0);
   platform::Write("ESC-Taste: ");
   SetColors(10, 0);
@@ -121,8 +123,8 @@ void ShowHelpKeyLine() {
 }  // namespace
 
 std::string VersionLine() {
-  return std::string("Sternkat Version ") + RealToStr(ProgramVersion, 1, 3) + " vom " + ProgramDate +
-         "     Programm von " + ProgramAuthor;
+  return std::string("Sternkat Version ") + RealToStr(ProgramVersion, 1, 3) + " vom " +
+         ProgramDate + "     Programm von " + ProgramAuthor;
 }
 
 void ShowStatistics() {
@@ -170,7 +172,8 @@ void ShowInfo() {
   platform::WriteLn("zu kommerziellen Zwecken ist jedoch nicht gestattet.");
   platform::WriteLn();
   SetColors(10, 0);
-  platform::WriteLn("Wenn Ihnen das Programm gef\x84llt und/oder Sie Verbesserungsvorschl\x84ge haben");
+  platform::WriteLn(
+      "Wenn Ihnen das Programm gef\x84llt und/oder Sie Verbesserungsvorschl\x84ge haben");
   platform::WriteLn("schreiben Sie bitte eine E-Mail an team@sternkat.example");
   platform::WriteLn();
   platform::WriteLn("Infos zu Orvanis finden Sie im Internet bei:");

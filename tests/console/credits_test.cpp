@@ -42,7 +42,7 @@ TEST_F(CreditsTest, EachPageWaitsForAKeyAndTheLastOneStays) {
   EXPECT_EQ(Trimmed(15), std::string(35, '.'));
   EXPECT_EQ(Trimmed(23), "-> TASTE <-");
   EXPECT_EQ(Attr(FirstColumn(2), 2), 14);    // a band in yellow
-  EXPECT_EQ(FirstColumn(11), 24);             // 35 dots centred
+  EXPECT_EQ(FirstColumn(11), 24);            // 35 dots centred
   EXPECT_EQ(Attr(FirstColumn(11), 11), 12);  // in light red
   EXPECT_EQ(Attr(35, 23), 10);
 }
@@ -106,8 +106,11 @@ TEST_F(CreditsTest, StartUpShowsTheCreditsOnlyForTheExactWord) {
   struct Case {
     const char* argument;
     bool shown;
-  } cases[] = {{"gribbelzon", true}, {"Gribbelzon", false}, {"gribbelzon2", false},
-               {"gribbel", false},   {"", false}};
+  } cases[] = {{"gribbelzon", true},
+               {"Gribbelzon", false},
+               {"gribbelzon2", false},
+               {"gribbel", false},
+               {"", false}};
   for (const Case& c : cases) {
     platform::ResetTextScreen();
     platform::SetCommandLine({"sternkat", c.argument});

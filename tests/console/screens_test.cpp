@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/program_dir.h"
 #include "support/headless_fixture.h"
 
 namespace {
@@ -22,9 +23,10 @@ class ScreensTest : public testing_support::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     oldFolder_ = fs::current_path();
-    folder_ = fs::temp_directory_path() /
-              ("sternkat-screens-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        fs::temp_directory_path() /
+        ("sternkat-screens-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "bin");
     fs::current_path(folder_);
@@ -59,16 +61,16 @@ TEST_F(ScreensTest, StatisticsOfAListHoldingOnlyTheHeadCountsOneMegaBlackHole) {
   console::ShowStatistics();
   EXPECT_EQ(Text(5, 15, 34), "Zaehlung der Systeme");
   EXPECT_EQ(Text(6, 15, 35), "-------------------- ");
-  const char* expected[] = {"0     * (PS) Planetensystem", "0     * (OP) Sternensystem",
-                            "0     * (BH) Black Hole",     "0     * (SN) Supernova",
-                            "0     * (NE) Neutronenstern", "0     * (GS) Gas- und Staubwolke",
+  const char* expected[] = {"0     * (PS) Planetensystem",   "0     * (OP) Sternensystem",
+                            "0     * (BH) Black Hole",       "0     * (SN) Supernova",
+                            "0     * (NE) Neutronenstern",   "0     * (GS) Gas- und Staubwolke",
                             "0     * (UM) Unbekannte Masse", "0     * (US) Unbekannter Stern",
                             "1     * (MH) Mega Black Hole"};
   for (int kind = 0; kind < 9; ++kind) {
     std::string line = expected[kind];
     EXPECT_EQ(Text(8 + kind, 15, 14 + static_cast<int>(line.size())), line) << "kind " << kind;
   }
-  EXPECT_EQ(Attr(15, 5), 15 + 16 * 2);  // white on green
+  EXPECT_EQ(Attr(15, 5), 15 + 16 * 2);   // white on green
   EXPECT_EQ(Attr(65, 20), 15 + 16 * 2);  // the whole box is cleared
   EXPECT_EQ(Attr(66, 20), 0x07);
   EXPECT_EQ(LastKey, 27);  // the closing key stays for the browser
@@ -122,7 +124,8 @@ TEST_F(ScreensTest, HelpTurnsPagesWithinOneToSeven) {
 }
 
 TEST_F(ScreensTest, HelpShowsTitleInRedAndKeysBeforeTheColonInYellow) {
-  WriteFile("sternkat.hel", "[START]\r\nTitel: Tasten\r\nF1: Hilfe\r\nohne Doppelpunkt\r\n[STOP]\r\n");
+  WriteFile("sternkat.hel",
+            "[START]\r\nTitel: Tasten\r\nF1: Hilfe\r\nohne Doppelpunkt\r\n[STOP]\r\n");
   Keys("Esc");
   console::ShowHelp();
   EXPECT_EQ(Text(1, 1, 13), "Titel: Tasten");
@@ -149,12 +152,11 @@ TEST_F(ScreensTest, HelpDrawsTheKeyLineAndTheVersionLine) {
   EXPECT_EQ(Attr(26, 24), Yellow);
   EXPECT_EQ(Attr(80, 24), LightGreen);
   std::string version = console::VersionLine();
-  EXPECT_EQ(version,
-            "Sternkat Version 1.000 vom 29.Aug 1997     Programm von dem Sternkat-Team");
+  EXPECT_EQ(version, "Sternkat Version 1.000 vom 29.Aug 1997     Programm von dem Sternkat-Team");
   EXPECT_EQ(Row(25), version + std::string(80 - version.size(), ' '));
   EXPECT_EQ(Attr(1, 25), LightRed + 16 * 15);
   EXPECT_EQ(Attr(80, 25), LightRed + 16 * 15);  // the bar runs across the whole row
-  EXPECT_EQ(Row(1).substr(0, 7), "Seite 1");  // nothing scrolled
+  EXPECT_EQ(Row(1).substr(0, 7), "Seite 1");    // nothing scrolled
 }
 
 TEST_F(ScreensTest, HelpPagesEndCleanlyWhateverTheFileHolds) {
@@ -165,21 +167,30 @@ TEST_F(ScreensTest, HelpPagesEndCleanlyWhateverTheFileHolds) {
     const char* rows[4];  // rows 1 to 4 as shown, trailing blanks left out
   } cases[] = {
       {"a first line holding [STOP] is shown and the page runs on",
-       "[START]\r\nTitel [STOP]\r\nZeile A\r\n[STOP]\r\nnicht zu sehen\r\n", "Esc",
+       "[START]\r\nTitel [STOP]\r\nZeile A\r\n[STOP]\r\nnicht zu sehen\r\n",
+       "Esc",
        {"Titel [STOP]", "Zeile A", "", ""}},
-      {"no [STOP] before the end of the file", "[START]\r\nTitel\r\nA\r\nB", "Esc",
+      {"no [STOP] before the end of the file",
+       "[START]\r\nTitel\r\nA\r\nB",
+       "Esc",
        {"Titel", "A", "B", ""}},
       {"fewer pages than asked: turning on stays on the last page",
-       "[START]\nEins\n[STOP]\n[START]\nZwei\nzwei\n[STOP]\n", "Right\nRight\nRight\nEsc",
+       "[START]\nEins\n[STOP]\n[START]\nZwei\nzwei\n[STOP]\n",
+       "Right\nRight\nRight\nEsc",
        {"Zwei", "zwei", "", ""}},
       {"turning back from a short file's last page",
-       "[START]\nEins\n[STOP]\n[START]\nZwei\n[STOP]\n", "Right\nRight\nRight\nLeft\nEsc",
+       "[START]\nEins\n[STOP]\n[START]\nZwei\n[STOP]\n",
+       "Right\nRight\nRight\nLeft\nEsc",
        {"Eins", "", "", ""}},
-      {"a [START] line as the last line gives an empty page", "[START]\nEins\n[STOP]\n[START]",
-       "Right\nEsc", {"", "", "", ""}},
+      {"a [START] line as the last line gives an empty page",
+       "[START]\nEins\n[STOP]\n[START]",
+       "Right\nEsc",
+       {"", "", "", ""}},
       {"no page at all", "nur Text\r\nund noch mehr\r\n", "Right\nEsc", {"", "", "", ""}},
       {"an empty file", "", "Esc", {"", "", "", ""}},
-      {"the marker anywhere in a line counts", "xx[START]xx\nTitel\nA\nyy[STOP]\nB\n", "Esc",
+      {"the marker anywhere in a line counts",
+       "xx[START]xx\nTitel\nA\nyy[STOP]\nB\n",
+       "Esc",
        {"Titel", "A", "", ""}},
   };
   for (const Case& c : cases) {
@@ -251,6 +262,13 @@ TEST_F(ScreensTest, HelpFallbackFollowsALinkToTheProgram) {
   EXPECT_EQ(Text(1, 1, 11), "installiert");
 }
 
+TEST_F(ScreensTest, ProgramFoundThroughTheSearchPathIsAskedOfTheSystem) {
+  if (!fs::exists("/proc/self/exe")) GTEST_SKIP() << "no /proc on this system";
+  platform::SetCommandLine({"sternkat"});
+  EXPECT_EQ(platform::ProgramDirectory(),
+            fs::read_symlink("/proc/self/exe").parent_path().string());
+}
+
 TEST_F(ScreensTest, HelpTakesAReadOnlyFile) {
   WriteFile("sternkat.hel", "[START]\r\nnur lesbar\r\n[STOP]\r\n");
   fs::permissions("sternkat.hel", fs::perms::owner_read | fs::perms::group_read);
@@ -304,7 +322,8 @@ TEST_F(ScreensTest, InfoLayout) {
   EXPECT_EQ(Text(4, 1, 31), "Gesamter freier Speicher     : ");
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(Text(3, 32, 32)[0])));
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(Text(4, 32, 32)[0])));
-  EXPECT_EQ(Row(6).substr(0, 68), "Dieses Programm ist ein Hilfsprogramm zur Verwaltung und Darstellung");
+  EXPECT_EQ(Row(6).substr(0, 68),
+            "Dieses Programm ist ein Hilfsprogramm zur Verwaltung und Darstellung");
   EXPECT_EQ(Row(7).substr(0, 48), "von Sternendaten der Simulation Orvanis (Orvix).");
   EXPECT_EQ(Attr(1, 9), Yellow);
   EXPECT_EQ(Row(10), std::string(80, ' '));
