@@ -8,7 +8,8 @@
 namespace navigation {
 
 void CalculateJumps(store::SpaceObject target);
-int32_t RoundQuotient(double x);
+// Whole 64-bit result: a quotient of a 64-bit coordinate difference may exceed 32 bits.
+int64_t RoundQuotient(double x);
 double Fuel(double length, double size);
 
 }  // namespace navigation
