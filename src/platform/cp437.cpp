@@ -45,7 +45,8 @@ const char32_t kGlyphs[256] = {
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const std::unordered_map<char32_t, uint8_t> reverse = [] {
     std::unordered_map<char32_t, uint8_t> map;
-    for (int b = 255; b >= 128; --b) map[kGlyphs[b]] = static_cast<uint8_t>(b);
+    for (int b = 255; b >= 1; --b)
+      if (b < 32 || b >= 127) map[kGlyphs[b]] = static_cast<uint8_t>(b);
     return map;
   }();
   return reverse;

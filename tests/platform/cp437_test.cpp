@@ -1,0 +1,37 @@
+// Code page 437 and Unicode.
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Cp437Test, GermanLettersBoxDrawingAndControlGlyphs) {
+  struct Case {
+    uint8_t Byte;
+    char32_t Unicode;
+  };
+  for (Case c : {Case{0x84, U'ä'}, Case{0x94, U'ö'}, Case{0x81, U'ü'}, Case{0x8E, U'Ä'},
+                 Case{0x99, U'Ö'}, Case{0x9A, U'Ü'}, Case{0xE1, U'ß'}, Case{0xC4, U'─'},
+                 Case{0xDB, U'█'}, Case{0x01, U'☺'}, Case{0x03, U'♥'}, Case{'A', U'A'}}) {
+    EXPECT_EQ(platform::Cp437ToUnicode(c.Byte), c.Unicode) << int(c.Byte);
+    EXPECT_EQ(platform::UnicodeToCp437(c.Unicode), c.Byte) << int(c.Byte);
+  }
+  EXPECT_EQ(platform::UnicodeToCp437(U'€'), -1);
+}
+
+TEST(Cp437Test, Utf8ConvertsOnlyWhenValid) {
+  std::string out = "unchanged";
+  EXPECT_TRUE(platform::Utf8ToCp437("N\xC3\xA4he Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", out));
+  EXPECT_EQ(out, "N\x84he Gr\x94\xE1" "e ?");
+  out = "unchanged";
+  EXPECT_FALSE(platform::Utf8ToCp437("N\x84he", out));  // a code page 437 file
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_FALSE(platform::Utf8ToCp437("\xC3", out));           // cut short
+  EXPECT_FALSE(platform::Utf8ToCp437("\xC0\xAF", out));       // over-long
+  EXPECT_TRUE(platform::LooksLikeUtf8("N\xC3\xA4he"));
+  EXPECT_FALSE(platform::LooksLikeUtf8("plain ASCII"));
+  EXPECT_FALSE(platform::LooksLikeUtf8("N\x84he"));
+  EXPECT_EQ(platform::Cp437ToUtf8("N\x84he"), "N\xC3\xA4he");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Files with the run-time's error numbers, the case-blind lookup and the text reader.
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("sternkat-dos-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    old = fs::current_path();
+    fs::current_path(folder);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(folder);
+  }
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  template <class F>
+  static int ErrorOf(F body) {
+    try {
+      body();
+    } catch (const platform::ProgramExit& e) {
+      return e.Code;
+    }
+    return 0;
+  }
+  fs::path folder, old;
+};
+
+TEST_F(DosTest, ReadLnSplitsCrLfLfAndCrAndCutsAt255) {
+  WriteFile("t.txt", "one\r\ntwo\nthree\rfour\r\n\r\n" + std::string(300, 'x') + "\nlast");
+  platform::DosFile f;
+  platform::ResetText(f, "t.txt");
+  for (const char* expected : {"one", "two", "three", "four", ""}) {
+    ASSERT_FALSE(platform::Eof(f));
+    EXPECT_EQ(platform::ReadLn(f), expected);
+  }
+  EXPECT_EQ(platform::ReadLn(f), std::string(255, 'x'));
+  EXPECT_EQ(platform::ReadLn(f), "last");
+  EXPECT_TRUE(platform::Eof(f));
+  EXPECT_EQ(platform::ReadLn(f), "");
+  platform::Close(f);
+}
+
+TEST_F(DosTest, OwnFilesAreFoundWithoutRegardToCase) {
+  WriteFile("STERNKAT.DAT", "x");
+  EXPECT_EQ(platform::FindOwnFile("Sternkat.dat"), "STERNKAT.DAT");
+  EXPECT_EQ(platform::FindOwnFile("sternkat.exp"), "sternkat.exp");  // absent: as asked
+  WriteFile("Sternkat.dat", "y");
+  EXPECT_EQ(platform::FindOwnFile("Sternkat.dat"), "Sternkat.dat");  // exact spelling first
+}
+
+TEST_F(DosTest, ShortBlockReadIsReadError100) {
+  WriteFile("b.bin", std::string(10, '\0'));
+  platform::DosFile f;
+  platform::ResetBinary(f, "b.bin");
+  char buffer[8];
+  platform::BlockRead(f, buffer, 8);
+  EXPECT_EQ(ErrorOf([&] { platform::BlockRead(f, buffer, 8); }), 100);
+}
+
+TEST_F(DosTest, OpenErrorsCarryTheirNumbersAndNameTheFile) {
+  platform::DosFile f;
+  EXPECT_EQ(ErrorOf([&] { platform::ResetBinary(f, "missing.bin"); }), 2);
+  EXPECT_EQ(ErrorOf([&] { platform::ResetBinary(f, "no/such/dir/x"); }), 2);
+  fs::create_directory("folder");
+  EXPECT_EQ(ErrorOf([&] { platform::RewriteBinary(f, "folder"); }), 5);
+  try {
+    platform::ResetBinary(f, "missing.bin");
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_NE(e.Report.find("missing.bin"), std::string::npos);
+    EXPECT_NE(e.Report.find("2"), std::string::npos);
+  }
+}
+
+TEST_F(DosTest, FailedWriteIsError101) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  platform::DosFile f;
+  platform::RewriteBinary(f, "/dev/full");
+  std::string block(1 << 16, 'x');
+  EXPECT_EQ(ErrorOf([&] {
+              platform::BlockWrite(f, block.data(), block.size());
+              platform::Close(f);
+            }),
+            101);
+}
+
+TEST_F(DosTest, TryOpenReadWriteTreatsEmptyAndReadOnlyAsMissing) {
+  EXPECT_NE(platform::TryOpenReadWrite(""), 0);
+  WriteFile("ro.txt", "x");
+  chmod("ro.txt", 0444);
+  if (geteuid() != 0) {
+    EXPECT_NE(platform::TryOpenReadWrite("ro.txt"), 0);
+  }
+  WriteFile("rw.txt", "x");
+  EXPECT_EQ(platform::TryOpenReadWrite("rw.txt"), 0);
+}
+
+TEST_F(DosTest, ReplaceFileOverAFolderFailsAndKeepsBoth) {
+  WriteFile("new", "data");
+  fs::create_directory("target");
+  EXPECT_EQ(ErrorOf([] { platform::ReplaceFile("new", "target"); }), 5);
+  EXPECT_TRUE(fs::exists("new"));
+  EXPECT_TRUE(fs::is_directory("target"));
+}
+
+TEST(DosErrnoTest, ErrnoMapsToRunTimeNumbers) {
+  struct Case {
+    int Errno;
+    bool Writing;
+    int Expected;
+  };
+  for (Case c : {Case{ENOENT, false, 2}, Case{ENOTDIR, false, 3}, Case{EACCES, true, 5},
+                 Case{EISDIR, true, 5}, Case{ENOSPC, true, 101}, Case{EIO, false, 100},
+                 Case{EMFILE, false, 4}}) {
+    EXPECT_EQ(platform::IoErrorFromErrno(c.Errno, c.Writing), c.Expected) << c.Errno;
+  }
+}
+
+TEST(DosCommandLineTest, ParamStrBeyondTheArgumentsIsEmpty) {
+  platform::SetCommandLine({"sternkat", "-a"});
+  EXPECT_EQ(platform::ParamCount(), 1);
+  EXPECT_EQ(platform::ParamStr(1), "-a");
+  EXPECT_EQ(platform::ParamStr(2), "");
+  platform::SetCommandLine({"sternkat"});
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The data file: the record layout, loading, saving and its failures.
+#include "store/data_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/headless_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using store::ListHead;
+using store::SpaceObject;
+
+class DataFileTest : public testing_support::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    folder = fs::temp_directory_path() / ("sternkat-data-" + std::to_string(getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder);
+    old = fs::current_path();
+    fs::current_path(folder);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(folder);
+    HeadlessTest::TearDown();
+  }
+  static std::string ReadBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static size_t Count() {
+    size_t n = 0;
+    for (SpaceObject* p = ListHead->Next; p; p = p->Next) ++n;
+    return n;
+  }
+  fs::path folder, old;
+};
+
+TEST_F(DataFileTest, RecordLayoutIsLittleEndianFieldByField) {
+  SpaceObject ps;
+  ps.X = -2;
+  ps.Y = 0x01020304;
+  ps.Z = 7;
+  ps.Kind = store::KindPS;
+  ps.PlanetsOrStars = 0x0102;
+  ps.Moons = -1;
+  ps.Name = std::string(30, 'N');
+  store::ObjectRecord r{};
+  store::ObjectToRecord(ps, r);
+  const uint8_t expectedHead[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 7, 0, 0, 0,
+                                  0,    0x02, 0x01, 0xFF, 0xFF, 30};
+  for (size_t i = 0; i < sizeof expectedHead; ++i) EXPECT_EQ(r[i], expectedHead[i]) << i;
+  EXPECT_EQ(r[47], 'N');  // a 30-character name fills the record to its last byte
+
+  SpaceObject back;
+  back.Moons = 99;  // an OP does not read moons
+  r[12] = store::KindOP;
+  store::RecordToObject(r, back);
+  EXPECT_EQ(back.Kind, store::KindOP);
+  EXPECT_EQ(back.PlanetsOrStars, 0x0102);
+  EXPECT_EQ(back.Moons, 99);
+  EXPECT_TRUE(back.Name.empty());
+}
+
+TEST_F(DataFileTest, SaveAndLoadKeepOrderAndFieldsIncludingUnknownKinds) {
+  SpaceObject* a = Append(store::KindPS, 1, 2, 3);
+  a->Name = "Gr\x94\xE1" "e;1";
+  a->PlanetsOrStars = 12;
+  a->Moons = 4;
+  Append(store::KindOP, -5, 6, -7)->PlanetsOrStars = 3;
+  Append(42, 8, 9, 10);  // a kind this program does not know is written back unchanged
+  store::SaveDataFile(ListHead);
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 3 * store::RecordSize);
+  EXPECT_FALSE(fs::exists("Sternkat.dat.neu"));
+
+  store::FreeList();
+  store::CreateListHead();
+  store::LoadDataFile(ListHead);
+  ASSERT_EQ(Count(), 3u);
+  SpaceObject* p = ListHead->Next;
+  EXPECT_EQ(p->Name, "Gr\x94\xE1" "e;1");
+  EXPECT_EQ(p->PlanetsOrStars, 12);
+  EXPECT_EQ(p->Moons, 4);
+  EXPECT_EQ(p->Number, 1);
+  p = p->Next;
+  EXPECT_EQ(p->Kind, store::KindOP);
+  EXPECT_EQ(p->PlanetsOrStars, 3);
+  EXPECT_EQ(p->Z, -7);
+  EXPECT_EQ(p->Next->Kind, 42);
+  EXPECT_EQ(p->Next->Number, 3);
+}
+
+TEST_F(DataFileTest, OnlyTheHeadSavesAsAnEmptyFileThatLoadsSilently) {
+  store::SaveDataFile(ListHead);
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 0u);
+  store::LoadDataFile(ListHead);  // no message: the script is empty, a wait would throw
+  EXPECT_EQ(Count(), 0u);
+}
+
+TEST_F(DataFileTest, MissingFileShowsTheMessageAndKeepsTheListEmpty) {
+  Keys("Enter");
+  store::LoadDataFile(ListHead);
+  EXPECT_EQ(Count(), 0u);
+  ExpectRowStarts(12, "Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
+  EXPECT_EQ(Attr(1, 11), 0xCF);
+}
+
+TEST_F(DataFileTest, UpperCaseFileFromADosDiskIsLoadedAndReplaced) {
+  WriteBytes("STERNKAT.DAT", std::string(48, '\0'));
+  store::LoadDataFile(ListHead);
+  EXPECT_EQ(Count(), 1u);
+  store::SaveDataFile(ListHead);
+  EXPECT_TRUE(fs::exists("STERNKAT.DAT"));
+  EXPECT_FALSE(fs::exists("Sternkat.dat") && !fs::equivalent("Sternkat.dat", "STERNKAT.DAT"));
+}
+
+TEST_F(DataFileTest, IncompleteLastRecordStopsWithError100AfterTheCompleteOnes) {
+  WriteBytes("Sternkat.dat", std::string(100, '\0'));
+  EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 100);
+  EXPECT_EQ(Count(), 2u);
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 100u);
+}
+
+TEST_F(DataFileTest, SaveThatCannotReplaceTheFileKeepsTheOldData) {
+  fs::create_directory("Sternkat.dat");
+  fs::create_directory("Sternkat.dat/keep");
+  Append(store::KindBH, 1, 1, 1);
+  EXPECT_EQ(ExitCodeOf([] { store::SaveDataFile(ListHead); }), 5);
+  EXPECT_TRUE(fs::is_directory("Sternkat.dat/keep"));
+  EXPECT_FALSE(fs::exists("Sternkat.dat.neu"));
+}
+
+TEST_F(DataFileTest, SaveThatCannotCreateItsFileEndsWithError5AndLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
+  WriteBytes("Sternkat.dat", std::string(48, '\x01'));
+  chmod(".", 0555);
+  Append(store::KindBH, 1, 1, 1);
+  int code = ExitCodeOf([] { store::SaveDataFile(ListHead); });
+  chmod(".", 0755);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(ReadBytes("Sternkat.dat"), std::string(48, '\x01'));
+}
+
+TEST_F(DataFileTest, RunningOutOfMemoryWhileLoadingEnds255AndLeavesTheFile) {
+  WriteBytes("Sternkat.dat", std::string(48 * 10, '\0'));
+  platform::LimitAllocationsForTesting(4);
+  EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 255);
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 480u);
+  ExpectRowStarts(1, "Kritischer Fehler!!!");
+}
+
+}  // namespace

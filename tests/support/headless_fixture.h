@@ -10,6 +10,7 @@
 
 #include "console/toolkit.h"
 #include "hosts/headless_host.h"
+#include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -43,6 +44,10 @@ class HeadlessTest : public ::testing::Test {
   void Keys(const std::string& script) { host.AddKeys(script); }
   // The text of one screen row (1-based) as UTF-8.
   static std::string Row(int row) { return platform::RowAsUtf8(row); }
+  // Checks that a row begins with Text (UTF-8).
+  static void ExpectRowStarts(int row, const std::string& text) {
+    EXPECT_EQ(Row(row).substr(0, text.size()), text) << "row " << row;
+  }
   // Characters From..To (1-based, inclusive) of a row as UTF-8.
   static std::string Text(int row, int from, int to) {
     std::string s;
