@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Turn reports and the exchange file, end to end on the headless host: "-a report.txt"
-# echoes the report's objects and waits for a key, the browser then lists them at the top;
-# E writes sternkat.exp, and "-l" on a fresh start rebuilds the same catalogue from it.
+# Turn reports and the exchange file, end to end: "-a report.txt" echoes the report's
+# objects and waits for a key, the browser then lists them at the top; E writes
+# sternkat.exp, and "-l" on a fresh start rebuilds the same catalogue from it. Most runs
+# are scripted on the headless host; one runs in a real terminal (tmux).
 # Usage: exchange_test.sh <sternkat> <data folder>
-set -euo pipefail
-sternkat=$(realpath "$1")
-data=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+sternkat=$E2E_BINARY
+data=$(cd "$E2E_DATA" && pwd)
+work=$(new_folder)
 
-fail() {
+miss() {
   echo "FAIL: $*" >&2
-  failures=$((failures + 1))
+  E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 
 # run <folder> <keys, one a line> <arguments...>: a scripted run; sets rc, screen in <folder>/screen.txt
@@ -29,7 +29,7 @@ run() {
 expect_row() {
   local row
   row=$(sed -n "$2p" "$1/screen.txt")
-  [[ $row == "$3"* ]] || fail "row $2: expected '$3', got '$row'"
+  [[ $row == "$3"* ]] || miss "row $2: expected '$3', got '$row'"
 }
 
 # Records of a data file, one 48-byte record a line in hex.
@@ -61,14 +61,14 @@ expect_echo() {
   local i
   for i in "${!echo_lines[@]}"; do expect_row "$1" $((i + 1)) "${echo_lines[$i]}"; done
   expect_row "$1" 17 ""
-  [[ -z $(sed -n 17,25p "$1/screen.txt" | tr -d ' \n') ]] || fail "$1: text below the echo lines"
+  [[ -z $(sed -n 17,25p "$1/screen.txt" | tr -d ' \n') ]] || miss "$1: text below the echo lines"
 }
 
 # 1. The import echoes every object and then waits for a key (the script runs out there).
 mkdir "$work/report"
 cp "$data/Sternkat.dat" "$data/report.txt" "$work/report/"
 run "$work/report" "" -a report.txt
-[[ $rc == 250 ]] || fail "import without a key: exit code $rc, expected 250 (waiting)"
+[[ $rc == 250 ]] || miss "import without a key: exit code $rc, expected 250 (waiting)"
 expect_echo "$work/report"
 
 # 2. The same report from standard input (no file name).
@@ -77,7 +77,7 @@ cp "$data/Sternkat.dat" "$work/stdin/"
 rc=0
 (cd "$work/stdin" && printf '' >keys.txt && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt \
   "$sternkat" -a <"$data/report.txt" >/dev/null 2>stderr.txt) || rc=$?
-[[ $rc == 250 ]] || fail "import from standard input: exit code $rc"
+[[ $rc == 250 ]] || miss "import from standard input: exit code $rc"
 expect_echo "$work/stdin"
 
 # 3. After a key the browser lists the new objects at the top, newest first.
@@ -93,30 +93,30 @@ expect_row "$work/report" 22 "10  PS 1215    -348    78      3   4   Neu-Gödelh
 # 4. Import, export with E and quit: the data file and the exchange file hold the catalogue.
 cp "$data/Sternkat.dat" "$work/report/"
 run "$work/report" 'Space\nE\nEsc\nJ\n' -a report.txt
-[[ $rc == 0 ]] || fail "import, export and quit: exit code $rc"
+[[ $rc == 0 ]] || miss "import, export and quit: exit code $rc"
 exp="$work/report/sternkat.exp"
-[[ -f $exp ]] || fail "E wrote no sternkat.exp"
+[[ -f $exp ]] || miss "E wrote no sternkat.exp"
 [[ $(head -c 10 "$exp" | od -An -c | tr -s ' ') == " M H ; 0 ; 0 ; 0 \r \n" ]] ||
-  fail "the exchange file does not start with the head's line MH;0;0;0 CR LF"
+  miss "the exchange file does not start with the head's line MH;0;0;0 CR LF"
 grep -q $'^PS;1215;-348;78;3;4;Neu-G\x94delheim\r$' "$exp" ||
-  fail "the refined planetary system is missing from the exchange file (code page 437)"
+  miss "the refined planetary system is missing from the exchange file (code page 437)"
 objects=$(($(size "$work/report/Sternkat.dat") / 48))
 lines=$(wc -l <"$exp" | tr -d ' ')
-[[ $lines == $((objects + 1)) ]] || fail "$lines exchange lines for $objects objects and the head"
+[[ $lines == $((objects + 1)) ]] || miss "$lines exchange lines for $objects objects and the head"
 
 # 5. "-l" on a fresh start builds the list from the exchange file alone, in reverse order;
 #    doing it twice gives the first catalogue back byte for byte.
 mkdir "$work/first" "$work/second"
 cp "$exp" "$work/first/"
 run "$work/first" 'E\nEsc\nJ\n' -l
-[[ $rc == 0 ]] || fail "-l run: exit code $rc"
+[[ $rc == 0 ]] || miss "-l run: exit code $rc"
 [[ $(records "$work/first/Sternkat.dat" | reversed) == $(records "$work/report/Sternkat.dat") ]] ||
-  fail "-l did not rebuild the catalogue (in reverse order)"
+  miss "-l did not rebuild the catalogue (in reverse order)"
 cp "$work/first/sternkat.exp" "$work/second/"
 run "$work/second" 'Esc\nJ\n' -l
-[[ $rc == 0 ]] || fail "second -l run: exit code $rc"
+[[ $rc == 0 ]] || miss "second -l run: exit code $rc"
 cmp -s "$work/second/Sternkat.dat" "$work/report/Sternkat.dat" ||
-  fail "two rounds through the exchange file changed the catalogue"
+  miss "two rounds through the exchange file changed the catalogue"
 
 # 6. "-l" without an exchange file: the message, then an empty list.
 mkdir "$work/missing"
@@ -124,14 +124,31 @@ run "$work/missing" '' -l
 expect_row "$work/missing" 12 "Kein 'Sternkat.Exp'-Exportdatei gefunden"
 run "$work/missing" 'Space\nEsc\nJ\n' -l
 [[ $rc == 0 && $(size "$work/missing/Sternkat.dat") == 0 ]] ||
-  fail "-l without an exchange file: exit code $rc or a data file that is not empty"
+  miss "-l without an exchange file: exit code $rc or a data file that is not empty"
 
 # 7. A report that cannot be opened ends the program with the I/O error number.
 run "$work/missing" '' -a fehlt.txt
-[[ $rc == 2 ]] || fail "missing report: exit code $rc, expected 2"
+[[ $rc == 2 ]] || miss "missing report: exit code $rc, expected 2"
 
-if ((failures)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "exchange end-to-end: all checks passed"
+# 8. In a real terminal: the echo stays until a key is pressed, then the browser.
+folder=$(new_folder)
+cp "$data/Sternkat.dat" "$data/report.txt" "$folder/"
+start_sternkat "$folder" tmux-256color -a report.txt
+wait_for_text "1000/-250/40/2 Sterne"
+wait_for_stable
+check "the echo starts at the top" [ "$(screen_row 1)" = "${echo_lines[0]}" ]
+check "the planetary system's name is shown with its umlaut" screen_has "Neu-Gödelheim  PL : ??"
+sleep 0.3
+check "the echo waits for a key" screen_has "1000/-250/40/2 Sterne"
+send_key Space
+send_key Home
+wait_for_text "10  PS 1215    -348    78      3   4   Neu-Gödelheim"
+check "the newest object stands behind the head" screen_has "1   OP 1000    -250    40      2Sterne"
+send_key E
+send_key Escape
+send_key j
+code=$(wait_for_exit) || exit 1
+check "terminal run ends with code 0" [ "$code" = 0 ]
+check "E wrote the exchange file in the terminal run" cmp -s "$folder/sternkat.exp" "$exp"
+
+e2e_finish
