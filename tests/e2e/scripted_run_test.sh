@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Scripted runs of the real binary: the final screen, the exit code of a script that runs
+# out, and the memory screen when the process may not grow (ulimit -v).
+set -euo pipefail
+binary=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A whole start and end on the sample catalogue.
+cp "$data/Sternkat.dat" .
+before=$(md5sum Sternkat.dat | cut -d' ' -f1)
+printf 'Esc\nJ\n' > quit.keys
+STERNKAT_SCRIPT=quit.keys STERNKAT_SCREEN=screen.txt "$binary" || fail "exit code $?"
+grep -q '^Bye bye!' screen.txt || fail "no Bye bye! on the final screen"
+[ "$(md5sum Sternkat.dat | cut -d' ' -f1)" = "$before" ] || fail "catalogue changed by start and quit"
+
+# A script that ends while the program waits: exit code 250 and a message.
+printf '' > empty.keys
+set +e
+STERNKAT_SCRIPT=empty.keys "$binary" 2> err.txt
+code=$?
+set -e
+[ $code -eq 250 ] || fail "exhausted script gave $code"
+grep -q 'Skript ist zu Ende' err.txt || fail "no message for the exhausted script"
+[ "$(md5sum Sternkat.dat | cut -d' ' -f1)" = "$before" ] || fail "catalogue changed by a broken run"
+
+# A script that cannot be read is refused before anything starts.
+printf 'Enter\nNoSuchKey\n' > bad.keys
+set +e
+STERNKAT_SCRIPT=bad.keys "$binary" 2> err.txt
+code=$?
+set -e
+[ $code -eq 2 ] || fail "bad script gave $code"
+grep -q 'Skriptzeile 2' err.txt || fail "bad script line not named"
+
+# Two million records under a limit of 150 MB: the memory screen, 255, the file untouched.
+head -c $((48 * 2000000)) /dev/zero > Sternkat.dat
+before=$(md5sum Sternkat.dat | cut -d' ' -f1)
+set +e
+(ulimit -v 150000; STERNKAT_SCRIPT=quit.keys STERNKAT_SCREEN=screen.txt "$binary")
+code=$?
+set -e
+[ $code -eq 255 ] || fail "out of memory gave $code"
+grep -q '^Kritischer Fehler!!!' screen.txt || fail "no memory screen"
+grep -q '^Das Programm wurde beendet!' screen.txt || fail "memory screen incomplete"
+[ "$(md5sum Sternkat.dat | cut -d' ' -f1)" = "$before" ] || fail "data file touched"
+echo "scripted runs: ok"
