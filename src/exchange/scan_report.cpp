@@ -231,7 +231,12 @@ void ImportScanReport(const std::string& fileName) {
   platform::ResetText(ReportFile, fileName);
   ConvertUtf8Text(ReportFile);
   CoordinateIndex index = BuildCoordinateIndex();
-  ReportIndex = &index;
+  // The sections reach the index through ReportIndex; it is cleared on every way out,
+  // the program's end on an error included.
+  struct IndexInUse {
+    explicit IndexInUse(CoordinateIndex& in) { ReportIndex = &in; }
+    ~IndexInUse() { ReportIndex = nullptr; }
+  } inUse(index);
   do {
     ReadKeyLine();
     switch (ReportKeyCode) {
@@ -249,7 +254,6 @@ void ImportScanReport(const std::string& fileName) {
       default: break;
     }
   } while (ReportKeyCode != ReportEnd);
-  ReportIndex = nullptr;
   platform::Close(ReportFile);
 }
 

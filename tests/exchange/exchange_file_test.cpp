@@ -122,6 +122,13 @@ TEST_F(ExchangeFileTest, Cp437FileIsReadByteForByte) {
   EXPECT_EQ(Objects(), Strings{"PS;1;2;3;4;5;W\x94lfe \xC3"});
 }
 
+TEST_F(ExchangeFileTest, RunningOutOfMemoryEndsTheImportWithTheMemoryScreen) {
+  WriteFile("sternkat.exp", DosLines({"BH;1;1;1", "BH;2;2;2", "BH;3;3;3"}));
+  platform::LimitAllocationsForTesting(2);
+  EXPECT_EQ(ExitCodeOf([] { ImportExchangeFile(); }), 255);
+  EXPECT_EQ(Objects(), (Strings{"BH;2;2;2", "BH;1;1;1"}));
+}
+
 TEST_F(ExchangeFileTest, MissingFileShowsTheMessageAndKeepsTheList) {
   Append(store::KindBH, 1, 1, 1);
   Keys("Enter");
