@@ -303,7 +303,7 @@ TEST(TerminalGraphicsBlocks, ThinLinesSymbolsAndMarginsOnAnEightyByTwentyFiveTer
   Fill(picture, 0, 100, 639, 100, 10);    // a one-pixel line across
   picture.Pixels[300 * W + 333] = 14;     // a single yellow pixel
   Fill(picture, 0, 460, 30, 479, 9);      // a light blue patch in the bottom-left corner ...
-  picture.Pixels[470 * W + 5] = 15;       // ... with one white pixel in it: blue is more
+  picture.Pixels[470 * W + 5] = 2;        // ... and one green pixel in it: blue is more
   Fill(picture, 600, 0, 639, 3, 4);       // red top-right corner
 
   // 80x25 with cells 1:2: 25 rows, 67 columns (4:3), centred from column 7.
@@ -622,15 +622,16 @@ class TerminalGraphicsProbe : public testing::Test {
     ioctl(terminal_, TIOCSWINSZ, &size);
   }
   void Type(const std::string& bytes) { ASSERT_EQ(write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // What the program wrote to the terminal.
-  std::string Sent() {
+  // What the program wrote to the terminal, waiting up to FirstWaitMs for its first byte.
+  std::string Sent(int firstWaitMs = 50) {
     std::string sent;
     char buffer[512];
     for (;;) {
       fd_set readable;
       FD_ZERO(&readable);
       FD_SET(terminal_, &readable);
-      timeval none{0, 20000};
+      int waitMs = sent.empty() ? firstWaitMs : 50;
+      timeval none{waitMs / 1000, (waitMs % 1000) * 1000};
       if (select(terminal_ + 1, &readable, nullptr, nullptr, &none) <= 0) break;
       ssize_t n = read(terminal_, buffer, sizeof buffer);
       if (n <= 0) break;
@@ -663,7 +664,10 @@ TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
 TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
   setenv("COLORTERM", "truecolor", 1);
   Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1b[?62;22c");
-  TerminalGraphicsCaps caps = Probe();
+  auto start = std::chrono::steady_clock::now();
+  TerminalGraphicsCaps caps = Probe(3000);
+  // The answer to DA1 ends the probe; the timeout is only for silent terminals.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
   EXPECT_EQ(caps.Protocol, PixelProtocol::Kitty);
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 20);
@@ -690,12 +694,8 @@ TEST_F(TerminalGraphicsProbe, InsideTmuxQueriesGoThroughPassthroughAndLateSplitR
   std::string sent;
   std::thread outerTerminal([&] {
     // Answers once the last query is there, in two pieces cut inside a reply.
-    while (sent.find("\x1b\x1b[c\x1b\\") == std::string::npos) {
-      char buffer[256];
-      ssize_t n = read(terminal_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      sent.append(buffer, static_cast<size_t>(n));
-    }
+    sent = Sent(2000);
+    if (sent.find("\x1b\x1b[c\x1b\\") == std::string::npos) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     Type("\x1b_Gi=31;O");
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
