@@ -85,6 +85,7 @@ void ImportExchangeFile() {
   platform::ResetText(file, fileName);
   ConvertUtf8Text(file);
   CoordinateIndex index = BuildCoordinateIndex();
+  store::InsertBatch batch;
   do {
     MergeExchangeLine(platform::ReadLn(file), &index);
   } while (!platform::Eof(file));

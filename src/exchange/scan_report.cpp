@@ -237,6 +237,7 @@ void ImportScanReport(const std::string& fileName) {
     explicit IndexInUse(CoordinateIndex& in) { ReportIndex = &in; }
     ~IndexInUse() { ReportIndex = nullptr; }
   } inUse(index);
+  store::InsertBatch batch;
   do {
     ReadKeyLine();
     switch (ReportKeyCode) {

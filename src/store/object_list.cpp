@@ -28,6 +28,8 @@ std::string_view KindName(ObjectKind kind) { return kind < KindCount ? KindNames
 bool IsKindVisible(ObjectKind kind) { return kind >= KindCount || KindVisible[kind]; }
 
 namespace {
+int openBatches = 0;
+
 // Numbers every node from Start on as its predecessor's number plus one. The nodes before
 // Start are numbered already, so this gives the numbers a walk from the head would give.
 void RenumberFrom(SpaceObject* start) {
@@ -56,8 +58,13 @@ void NewObject(SpaceObject*& p) {
   node->Next = p->Next;
   if (p->Next) p->Next->Prev = node;
   p->Next = node;
-  RenumberFrom(node);
+  if (openBatches == 0) RenumberFrom(node);
   p = node;
+}
+
+InsertBatch::InsertBatch() { ++openBatches; }
+InsertBatch::~InsertBatch() {
+  if (--openBatches == 0 && ListHead) RenumberFrom(ListHead->Next);
 }
 
 void DeleteObject(SpaceObject*& p) {

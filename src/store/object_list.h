@@ -50,6 +50,16 @@ void CreateListHead();
 // Inserts a new node behind P and makes P designate it. Out of memory ends the program
 // through the memory screen.
 void NewObject(SpaceObject*& p);
+// While an InsertBatch lives, NewObject leaves the numbers alone, and the batch's end
+// numbers the whole list once. Imports that insert many objects behind the head use it:
+// numbering after each of them would walk the whole list every time.
+struct InsertBatch {
+  InsertBatch();
+  ~InsertBatch();
+  InsertBatch(const InsertBatch&) = delete;
+  InsertBatch& operator=(const InsertBatch&) = delete;
+};
+
 // Removes P (never the head) and leaves P on its successor, or its predecessor when it
 // was the last node.
 void DeleteObject(SpaceObject*& p);

@@ -95,3 +95,26 @@ TEST_F(ObjectListTest, FailedAllocationShowsTheMemoryScreenAndEnds255) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectListTest, InsertBatchNumbersTheListOnceAtItsEnd) {
+  Append(store::KindUS, 1, 0, 0);
+  {
+    store::InsertBatch outer;
+    {
+      store::InsertBatch inner;
+      for (int32_t x : {2, 3, 4}) {
+        SpaceObject* p = ListHead;
+        store::NewObject(p);
+        p->X = x;
+      }
+    }
+    // Still inside the outer batch: the old object keeps its old number.
+    EXPECT_EQ(ListHead->Next->Next->Next->Next->Number, 1);
+  }
+  EXPECT_EQ(Xs(), (std::vector<int32_t>{4, 3, 2, 1}));
+  ExpectConsistent();
+}
+
+}  // namespace
