@@ -21,6 +21,18 @@ row_ends() {
 lacks() { ! screen_has "$1"; }
 # history_has TEXT: TEXT is on the screen or in the lines scrolled off above it.
 history_has() { tmux_cmd capture-pane -p -S -50 -t "$E2E_SESSION" | grep -qF -- "$1"; }
+# cpu_ticks PID: user and system time of a process in clock ticks (Linux /proc).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# idle_uses_no_cpu: the program waiting for a key spends at most 2 ticks in a second.
+idle_uses_no_cpu() {
+  local pid before after
+  pid=$(pgrep -P "$(tmux_cmd display -p -t "$E2E_SESSION" '#{pane_pid}')" | head -1)
+  [ -n "$pid" ] && [ -r "/proc/$pid/stat" ] || return 0
+  before=$(cpu_ticks "$pid")
+  sleep 1
+  after=$(cpu_ticks "$pid")
+  [ $((after - before)) -le 2 ]
+}
 type_number() {
   type_text "$1"
   send_key Enter
@@ -35,6 +47,7 @@ check "the key cut the intro short" lacks "Dies ist Version"
 check "the key moved to the first object" row_starts 12 "1   PS 1200    -340    880     7   12  Aldebrin"
 check "the head stands above it" row_starts 11 "0   MH 0"
 check "the legend shows the reference point" row_starts 23 "X :         0 1:(PS)Planetensystem"
+check "waiting for a key uses no CPU" idle_uses_no_cpu
 
 # 2. Insert a planetary system behind the current object.
 send_key IC
