@@ -142,9 +142,9 @@ SixelImage ReadSixel(const std::string& frame) {
     char c = frame[i];
     if (c == '#') {
       size_t end = frame.find_first_not_of("0123456789;", i + 1);
-      std::string spec = frame.substr(i + 1, end - i - 1);
-      color = std::atoi(spec.c_str());
-      if (spec.find(";2;") != std::string::npos) image.Palette[color] = spec.substr(spec.find(";2;") + 3);
+      std::string entry = frame.substr(i + 1, end - i - 1);
+      color = std::atoi(entry.c_str());
+      if (entry.find(";2;") != std::string::npos) image.Palette[color] = entry.substr(entry.find(";2;") + 3);
       i = end;
       continue;
     }
