@@ -208,10 +208,12 @@ bool CompareObjects(const store::SpaceObject& a, const store::SpaceObject& b, in
   return OutOfOrder(KeyOf(a, refX, refY, refZ), KeyOf(b, refX, refY, refZ));
 }
 
-// Gives the order that exchanging out-of-order neighbours until none is left gives: such a
-// sort keeps objects that no criterion tells apart in their order, and so does a stable
-// sort by the same ordering, whose result is unique. Node contents move through records,
-// so the links, the numbers and the fields a kind does not use stay in their nodes.
+// Gives the order that exchanging out-of-order neighbours until no pass exchanges any
+// gives, in n log n: such exchanges never pass objects that no criterion tells apart and
+// stop only when the list is ordered, which is what a stable sort by the same strict weak
+// ordering yields, and that result is unique. The keys (distances included) are worked out
+// once per object. Node contents move through records, so the links, the numbers and the
+// fields a kind does not use stay in their nodes.
 void SortObjects(store::SpaceObject* head, int32_t refX, int32_t refY, int32_t refZ) {
   if (head == nullptr || head->Next == nullptr) return;
   size_t count = 0;

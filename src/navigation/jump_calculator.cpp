@@ -1,5 +1,5 @@
 // The jump and fuel calculator: splits a trip into equal hyperspace jumps and a correction
-// jump and shows their vectors, lengths' fuel and the total.
+// jump and shows their vectors, the fuel each costs and the total.
 #include "navigation/jump_calculator.h"
 
 #include <cmath>

@@ -70,13 +70,13 @@ class SortTest : public testing_support::HeadlessTest {
     console::InitSortModule();
   }
 
-  struct Spec {
+  struct Placement {
     store::ObjectKind Kind;
     int32_t X, Y, Z;
   };
 
-  void Build(const std::vector<Spec>& specs) {
-    for (const Spec& s : specs) Append(s.Kind, s.X, s.Y, s.Z);
+  void Build(const std::vector<Placement>& placements) {
+    for (const Placement& s : placements) Append(s.Kind, s.X, s.Y, s.Z);
   }
 
   static std::vector<SpaceObject*> Nodes() {
@@ -144,7 +144,7 @@ TEST_F(SortTest, DefaultsSortByKindOrderThenRisingCoordinatesWithTheHeadFirst) {
 TEST_F(SortTest, EveryCriterionSortsInItsDirection) {
   // Distinct in every dimension, so the first criterion alone decides. Distances from the
   // reference point 10/0/0: 10, 3.74, 3.61, 20.05.
-  const std::vector<Spec> objects = {{store::KindBH, 0, 0, 0},
+  const std::vector<Placement> objects = {{store::KindBH, 0, 0, 0},
                                      {store::KindPS, 12, 3, -1},
                                      {store::KindSN, 10, -3, 2},
                                      {store::KindOP, -10, 1, 1}};
@@ -208,7 +208,8 @@ TEST_F(SortTest, ContentsMoveWithTheirObjectsAndUnusedFieldsStayInTheirNode) {
   EXPECT_EQ(Nodes(), nodes);
   EXPECT_EQ(ContentOf(*nodes[0]), (Content{store::KindBH, 1, 0, 0, 0, 0, ""}));
   EXPECT_EQ(ContentOf(*nodes[1]), (Content{store::KindOP, 5, 0, 0, 3, 0, ""}));
-  EXPECT_EQ(ContentOf(*nodes[2]), (Content{store::KindPS, 9, 0, 0, 7, 12, "Neue Welt \x84\x94\x81"}));
+  EXPECT_EQ(ContentOf(*nodes[2]),
+            (Content{store::KindPS, 9, 0, 0, 7, 12, "Neue Welt \x84\x94\x81"}));
   EXPECT_EQ(nodes[0]->Name, "Neue Welt \x84\x94\x81") << "the BH that moved in leaves the name";
 }
 
@@ -246,8 +247,8 @@ TEST_F(SortTest, GivesTheOrderOfTheBubbleSortOnListsWithManyTies) {
     const int count = pick(0, 60);
     for (int i = 0; i < count; ++i) {
       const int k = pick(0, 9);
-      SpaceObject* p = Append(k == 9 ? store::ObjectKind{10} : static_cast<store::ObjectKind>(k % 3),
-                              pick(-2, 2), pick(-2, 2), pick(-1, 1));
+      const auto kind = k == 9 ? store::ObjectKind{10} : static_cast<store::ObjectKind>(k % 3);
+      SpaceObject* p = Append(kind, pick(-2, 2), pick(-2, 2), pick(-1, 1));
       p->PlanetsOrStars = static_cast<int16_t>(i);
       p->Moons = static_cast<int16_t>(pick(0, 3));
       p->Name = "Objekt " + std::to_string(i);

@@ -94,8 +94,10 @@ TEST_F(JumpCalculatorTest, DefaultsShowTheWholeScreenForATargetAt100) {
 
   const std::string gap(22, ' ');
   EXPECT_EQ(Text(1, 1, 28), "Sternkat-Sprungberechnungen ");
-  EXPECT_EQ(Row(2), "Startpunkt (1) X:       0        Zielpunkt (4) X:     100      delta X:     100 ");
-  EXPECT_EQ(Row(3), "           (2) Y:       0                  (5) Y:       0            Y:       0 ");
+  EXPECT_EQ(Row(2),
+            "Startpunkt (1) X:       0        Zielpunkt (4) X:     100      delta X:     100 ");
+  EXPECT_EQ(Row(3),
+            "           (2) Y:       0                  (5) Y:       0            Y:       0 ");
   EXPECT_EQ(Text(6, 1, 48), "Entfernung zwischen Start und Ziel :     100.000");
   EXPECT_EQ(Text(8, 1, 48), "(G)röße des springenden Schiffes   :  450000.000");
   EXPECT_EQ(Text(10, 1, 42), "(A)nzahl der gewünschten Sprünge   :     5");
