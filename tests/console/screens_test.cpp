@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/program_dir.h"
@@ -23,10 +24,10 @@ class ScreensTest : public testing_support::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     oldFolder_ = fs::current_path();
-    folder_ =
-        fs::temp_directory_path() /
-        ("sternkat-screens-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A folder of its own, so that runs of the same test from several builds do not meet.
+    folder_ = fs::temp_directory_path() /
+              ("sternkat-screens-" + std::to_string(std::random_device{}()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "bin");
     fs::current_path(folder_);
