@@ -480,6 +480,7 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
     graphics_ = true;
     memo_ = GraphicsFrameMemo{};
     out_ += ClearGraphicsFrame(caps_);
+    out_ += "\x1b[?25l";  // the text cursor has no place on the picture
     if (mouse_) {
       mouseReporting = caps_.SgrPixelMouse ? 2 : 1;
       out_ += MouseOnSequence;
