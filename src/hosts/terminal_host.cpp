@@ -107,10 +107,18 @@ void TakeTerminal() {
   terminalTaken = 1;
 }
 
+void SetHandler(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 // A signal that ends the program: the terminal first, then the signal's own end.
 void OnFatalSignal(int signalNumber) {
   RestoreTerminal();
-  signal(signalNumber, SIG_DFL);
+  SetHandler(signalNumber, SIG_DFL, 0);
   raise(signalNumber);  // delivered with the default action once the handler returns
 }
 
@@ -118,18 +126,14 @@ void OnFatalSignal(int signalNumber) {
 void OnStopSignal(int) {
   const int saved = errno;
   RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
+  SetHandler(SIGTSTP, SIG_DFL, 0);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Running again.
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
+  SetHandler(SIGTSTP, OnStopSignal, SA_RESTART);
   if (terminalWanted && !terminalTaken) {
     TakeTerminal();
     Wake(WakeRedraw);
@@ -155,22 +159,20 @@ void OnResizeSignal(int) { Wake(WakeResized); }
 
 void InstallSignalHandlers() {
   size_t slot = 0;
-  for (int signalNumber : FatalSignals) {
+  const auto install = [&slot](int signalNumber, void (*handler)(int), int flags) {
     struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(signalNumber, &action, &previousActions[slot++]);
-  }
-  for (int signalNumber : OtherSignals) {
-    struct sigaction action {};
-    action.sa_handler = signalNumber == SIGTSTP   ? OnStopSignal
-                        : signalNumber == SIGCONT ? OnContinueSignal
-                                                  : OnResizeSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signalNumber, &action, &previousActions[slot++]);
-  }
+    action.sa_flags = flags;
+    struct sigaction& previous = previousActions[slot++];
+    sigaction(signalNumber, &action, &previous);
+    // A signal ignored by whoever started us (nohup) stays ignored.
+    if (previous.sa_handler == SIG_IGN) sigaction(signalNumber, &previous, nullptr);
+  };
+  for (int signalNumber : FatalSignals) install(signalNumber, OnFatalSignal, 0);
+  install(SIGTSTP, OnStopSignal, SA_RESTART);
+  install(SIGCONT, OnContinueSignal, SA_RESTART);
+  install(SIGWINCH, OnResizeSignal, SA_RESTART);
 }
 
 void RemoveSignalHandlers() {
@@ -444,7 +446,7 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
         // Readable yet empty, again and again: the terminal has gone away.
         terminalWanted = 0;
         RestoreTerminal();
-        signal(SIGHUP, SIG_DFL);
+        SetHandler(SIGHUP, SIG_DFL, 0);
         raise(SIGHUP);
       }
     }
