@@ -1,0 +1,221 @@
+// The symbols of the object kinds, the labels of planetary systems, and the projection of
+// the list with its window test.
+#include "starmap/object_symbols.h"
+
+#include "starmap/map_fixture.h"
+
+namespace {
+
+using starmap_testing::MapTest;
+
+class SymbolsTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    OpenForDrawing();
+  }
+};
+
+struct SymbolCase {
+  const char* Kind;
+  void (*Draw)(int x, int y);
+  const char* Expected;  // 13 x 13 pixels around the centre (6,6)
+};
+
+TEST_F(SymbolsTest, EverySymbolPixelForPixelEndingInWhite) {
+  const SymbolCase cases[] = {
+      {"PS", [](int x, int y) { starmap::DrawPlanetSystem(x, y, "Name", 1, 2); },
+       ".............\n.............\n.............\n.....FFF.....\n....F...F....\n"
+       "...F.....F...\n...F.....F...\n...F.....F...\n....F...F....\n.....FFF.....\n"
+       ".............\n.............\n.............\n"},
+      {"BH", starmap::DrawBlackHole,
+       ".............\n.............\n......A......\n......A......\n.....A.A.....\n"
+       ".....A.A.....\n....A...A....\n....A...A....\n...AAAAAAA...\n.............\n"
+       ".............\n.............\n.............\n"},
+      {"SN", starmap::DrawSupernova,
+       ".............\n.............\n.....AAA.....\n...AA...AA...\n...A.....A...\n"
+       "..A...A...A..\n..A..A.A..A..\n..A...A...A..\n...A.....A...\n...AA...AA...\n"
+       ".....AAA.....\n.............\n.............\n"},
+      {"NE", starmap::DrawNeutronStar,
+       ".............\n......A......\n......A......\n......A......\n.....AAA.....\n"
+       "....A...A....\n....A...A....\n....A...A....\n.....AAA.....\n......A......\n"
+       "......A......\n......A......\n.............\n"},
+      {"GS", starmap::DrawGasCloud,
+       ".............\n.............\n.............\n...AAAAAAA...\n...A.....A...\n"
+       "...A.....A...\n...A.....A...\n...A.....A...\n...A.....A...\n...AAAAAAA...\n"
+       ".............\n.............\n.............\n"},
+      {"UM", starmap::DrawUnknownMass,
+       ".............\n.............\n.............\n.............\n....E...E....\n"
+       ".....E.E.....\n......E......\n.....E.E.....\n....E...E....\n.............\n"
+       ".............\n.............\n.............\n"},
+      {"US", starmap::DrawUnknownStar,
+       ".............\n.............\n.............\n.............\n......E......\n"
+       "......E......\n....EEEEE....\n......E......\n......E......\n.............\n"
+       ".............\n.............\n.............\n"},
+      {"MH", starmap::DrawMegaBlackHole,
+       ".............\n......C......\n.....C.C.....\n....C...C....\n...C..C..C...\n"
+       "..C..C.C..C..\n.C..C...C..C.\n..C..C.C..C..\n...C..C..C...\n....C...C....\n"
+       ".....C.C.....\n......C......\n.............\n"},
+  };
+  for (const SymbolCase& c : cases) {
+    platform::ClearViewport();
+    platform::SetColor(3);
+    c.Draw(100, 100);
+    EXPECT_EQ(Picture(94, 94, 13, 13), c.Expected) << c.Kind;
+    EXPECT_EQ(platform::GetColor(), 15) << c.Kind;
+  }
+}
+
+TEST_F(SymbolsTest, StarSystemsSetPixelsByTheirNumberOfStars) {
+  const struct {
+    uint8_t Stars;
+    const char* Expected;  // 5 x 5 around the centre
+  } cases[] = {
+      {0, ".....\n.....\n.....\n.....\n.....\n"},
+      {1, ".....\n.....\n..9..\n.....\n.....\n"},
+      {2, ".....\n.9...\n.....\n...9.\n.....\n"},
+      {3, ".....\n.9...\n...9.\n.9...\n.....\n"},
+      {4, "..9..\n.....\n9...9\n.....\n..9..\n"},
+      {5, ".....\n.....\n.....\n.....\n.....\n"},
+      {255, ".....\n.....\n.....\n.....\n.....\n"},
+  };
+  for (const auto& c : cases) {
+    platform::ClearViewport();
+    platform::SetColor(7);
+    starmap::DrawStarSystem(50, 50, c.Stars);
+    EXPECT_EQ(Picture(48, 48, 5, 5), c.Expected) << int(c.Stars) << " stars";
+    EXPECT_EQ(platform::GetColor(), 7) << "the selected colour stays";
+  }
+}
+
+TEST_F(SymbolsTest, PlanetSystemLabelsOnlyWithNames) {
+  const int x = 300, y = 200;
+  // Without names: the circle alone.
+  starmap::DrawPlanetSystem(x, y, "Purgatory", 12, 44);
+  EXPECT_EQ(LitPixels(), 16);
+
+  store::ShowNames = true;
+  const struct {
+    const char* Name;
+    uint8_t Planets, Moons;
+    const char* Counts;
+  } cases[] = {{"Purgatory", 12, 63, "12,63"}, {"", 0, 44, "0,44"}, {"\x8E" "gir", 255, 7, "255,7"}};
+  for (const auto& c : cases) {
+    const int nameLeft = x - platform::TextWidth(c.Name) / 2;
+    const int countsLeft = x - platform::TextWidth(c.Counts) / 2;
+    const std::string name = TextPicture(nameLeft, y + 6, c.Name, 15, 80);
+    const std::string counts = TextPicture(countsLeft, y - 12, c.Counts, 15, 80);
+    platform::ClearViewport();
+    platform::SetColor(4);
+    starmap::DrawPlanetSystem(x, y, c.Name, c.Planets, c.Moons);
+    EXPECT_EQ(Picture(nameLeft, y + 6, 80, 14), name) << c.Name;
+    // The counts' rows end above the circle, which starts 3 rows above the centre.
+    EXPECT_EQ(Picture(countsLeft, y - 12, 80, 9), counts.substr(0, 81 * 9)) << c.Name;
+    EXPECT_EQ(platform::PixelAt(x, y - 3), 15);
+  }
+}
+
+class DrawObjectsTest : public SymbolsTest {
+ protected:
+  static void ClearList() {
+    store::FreeObjects(store::ListHead);
+    store::ListHead->Next = nullptr;
+  }
+  // Draws the list as the map does around centre (CX, CZ) with half-widths D.
+  void Draw(int32_t cx, int32_t cz, int32_t d, bool withPanel) {
+    platform::ClearViewport();
+    starmap::DrawObjects(store::ListHead, withPanel ? 240 : 310, 240, cx, cz, d, d, withPanel);
+  }
+};
+
+TEST_F(DrawObjectsTest, PanelModeDrawsOnlyStrictlyInsideTheWindow) {
+  store::KindVisible[store::KindMH] = false;  // the list head
+  const struct {
+    int32_t X, Z;
+    bool Drawn;
+    int Sx, Sy;
+  } cases[] = {
+      {1499, 0, true, 240 + 219, 240},   {1500, 0, false, 0, 0},
+      {-1499, 0, true, 240 - 219, 240},  {-1500, 0, false, 0, 0},
+      {0, 1499, true, 240, 240 - 219},   {0, -1500, false, 0, 0},
+      {750, -750, true, 240 + 110, 240 + 110}, {7, 0, true, 241, 240},  // 7/1500*220 = 1.03
+  };
+  for (const auto& c : cases) {
+    ClearList();
+    Append(store::KindUS, c.X, 123, c.Z);
+    Draw(0, 0, 1500, true);
+    if (c.Drawn) {
+      EXPECT_EQ(platform::PixelAt(c.Sx, c.Sy), 14) << c.X << "/" << c.Z;
+      EXPECT_EQ(LitPixels(), 9) << c.X << "/" << c.Z;
+    } else {
+      EXPECT_EQ(LitPixels(), 0) << c.X << "/" << c.Z;
+    }
+  }
+}
+
+TEST_F(DrawObjectsTest, WideModeDrawsBeyondTheFrameButNothingOffTheScreen) {
+  store::KindVisible[store::KindMH] = false;
+  Append(store::KindUS, 3000, 0, 0);       // 440 px right of 310: beyond the frame, on screen
+  Append(store::KindUS, -3000, 0, 0);      // off the left edge: nothing
+  Append(store::KindUS, 1000000000, 0, 0);  // far away
+  Append(store::KindUS, 2147483647, 0, -2147483647);  // projects beyond 32 bits at 100
+  Draw(0, 0, 1500, false);
+  EXPECT_EQ(platform::PixelAt(310 + 440, 240), 0);  // off the screen itself
+  EXPECT_EQ(LitPixels(), 0);
+
+  ClearList();
+  Append(store::KindUS, 2000, 0, 0);  // sx = 310 + 293 = 603, right of nothing in panel mode
+  Draw(0, 0, 1500, false);
+  EXPECT_EQ(platform::PixelAt(603, 240), 14);
+  Draw(0, 0, 1500, true);
+  EXPECT_EQ(LitPixels(), 0);
+
+  // A symbol whose centre lies just off the screen still shows its visible part.
+  ClearList();
+  Append(store::KindUS, -2114, 0, 0);  // sx = 310 + trunc(-310.05) = 0
+  Draw(0, 0, 1500, false);
+  EXPECT_EQ(platform::PixelAt(0, 240), 14);
+  Draw(0, 0, 100, false);
+  EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_F(DrawObjectsTest, HiddenKindsAndLaterObjectsOnTop) {
+  Append(store::KindGS, 0, 0, 0);  // covers the head's inner diamond partly
+  Draw(0, 0, 1500, true);
+  EXPECT_EQ(platform::PixelAt(240, 245), 12);  // the head's outer diamond
+  EXPECT_EQ(platform::PixelAt(242, 243), 10);  // the gas cloud drawn over it
+  store::KindVisible[store::KindGS] = false;
+  Draw(0, 0, 1500, true);
+  EXPECT_EQ(platform::PixelAt(242, 243), 12);
+  store::KindVisible[store::KindMH] = false;
+  Draw(0, 0, 1500, true);
+  EXPECT_EQ(LitPixels(), 0);
+  // A stored kind outside 0..8 is visible yet has no symbol.
+  ClearList();
+  Append(42, 0, 0, 0);
+  Draw(0, 0, 1500, true);
+  EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_F(DrawObjectsTest, PlanetSystemsUseTheLowBitsAndLabelsReachInFromOffScreen) {
+  store::KindVisible[store::KindMH] = false;
+  store::ShowNames = true;
+  store::SpaceObject* ps = Append(store::KindPS, 0, 0, 0);
+  ps->PlanetsOrStars = 268;  // 12 in its low 8 bits
+  ps->Moons = 300;           // 44
+  ps->Name = "Purgatory";
+  Draw(0, 0, 1500, true);
+  const std::string drawn = Picture(200, 220, 80, 40);
+  platform::ClearViewport();
+  starmap::DrawPlanetSystem(240, 240, "Purgatory", 12, 44);
+  EXPECT_EQ(Picture(200, 220, 80, 40), drawn);
+
+  // The centre lies off the left edge, the long name reaches onto the screen.
+  ps->Name = std::string(30, 'W');  // 240 pixels wide
+  ps->X = -186;                      // sx = 310 + trunc(-409.2) = -99
+  Draw(0, 0, 100, false);
+  EXPECT_GT(LitPixels(), 0);
+  EXPECT_EQ(Picture(0, 0, 640, 480).find('F') / 641, size_t{240 + 6 + 2});  // the name's top
+}
+
+}  // namespace
