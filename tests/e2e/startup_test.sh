@@ -45,7 +45,18 @@ for term in tmux-256color screen; do
     [ "$(screen_row 12 | sed 's/ *$//')" = "Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis" ]
   check "$term: message bar colours" message_bar_colours_ok "$term"
   check "$term: alternate screen while running" [ "$(alternate_on)" = 1 ]
-  send_key Space
+  if [ "$term" = tmux-256color ]; then
+    # Too small a window: a notice instead; keys still count; the screen comes back.
+    tmux_cmd resize-window -t "$E2E_SESSION" -x 60 -y 20
+    wait_for_text "Das Terminal ist zu klein: Sternkat braucht mindestens 80x25" 5
+    check "notice names the size" screen_has "(jetzt 60x20)."
+    send_key Space
+    tmux_cmd resize-window -t "$E2E_SESSION" -x 80 -y 25
+    wait_for_text "Entfernung" 5
+    check "browser after the window grew" screen_lacks "zu klein"
+  else
+    send_key Space
+  fi
   quit_browser
   code=$(wait_for_exit) || exit 1
   check "$term: exit code 0" [ "$code" = 0 ]
