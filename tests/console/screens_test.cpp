@@ -11,6 +11,7 @@
 
 #include "platform/program_dir.h"
 #include "support/headless_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -23,24 +24,16 @@ class ScreensTest : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    oldFolder_ = fs::current_path();
-    // A folder of its own, so that runs of the same test from several builds do not meet.
-    folder_ = fs::temp_directory_path() /
-              ("sternkat-screens-" + std::to_string(std::random_device{}()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    folder_ = scratch_.Path();
     fs::create_directories(folder_ / "bin");
-    fs::current_path(folder_);
     // The program "lives" in bin/, where nothing is installed unless a test puts it there.
     platform::SetCommandLine({(folder_ / "bin" / "sternkat").string()});
   }
   void TearDown() override {
-    fs::current_path(oldFolder_);
-    fs::remove_all(folder_);
     HeadlessTest::TearDown();
   }
   static void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing_support::WriteFile(path, bytes);
   }
   // A help file of seven pages whose titles read "Seite 1" to "Seite 7".
   static std::string SevenPages() {
@@ -51,8 +44,8 @@ class ScreensTest : public testing_support::HeadlessTest {
     }
     return text;
   }
+  testing_support::ScratchFolder scratch_;
   fs::path folder_;
-  fs::path oldFolder_;
 };
 
 // --- Statistics ---

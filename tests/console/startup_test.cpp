@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/headless_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ class StartupTest : public testing_support::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     store::FreeList();  // the program makes its own head
-    folder = fs::temp_directory_path() / ("sternkat-start-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    old = fs::current_path();
-    fs::current_path(folder);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(folder);
-    HeadlessTest::TearDown();
   }
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), "sternkat");
@@ -43,7 +34,7 @@ class StartupTest : public testing_support::HeadlessTest {
       out.write(record, sizeof record);
     }
   }
-  fs::path folder, old;
+  testing_support::ScratchFolder folder;
 };
 
 TEST_F(StartupTest, EmptyFolderRegistersWarnsAndLeavesAnEmptyDataFile) {

@@ -14,6 +14,7 @@
 #include "exchange/exchange_file.h"
 #include "exchange/scan_report.h"
 #include "support/headless_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace exchange_testing {
 
@@ -21,28 +22,16 @@ class ExchangeTest : public testing_support::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    previous_ = std::filesystem::current_path();
-    std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("sternkat-exchange-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
     exchange::ShipX = exchange::ShipY = exchange::ShipZ = 0;
   }
   void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
     HeadlessTest::TearDown();
   }
 
   static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
+    testing_support::WriteFile(name, bytes);
   }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string ReadFile(const std::string& name) { return testing_support::ReadFile(name); }
   // Lines joined and ended by CR LF.
   static std::string DosLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -77,8 +66,7 @@ class ExchangeTest : public testing_support::HeadlessTest {
   }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  testing_support::ScratchFolder folder_;
 };
 
 }  // namespace exchange_testing

@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -15,18 +16,8 @@ namespace fs = std::filesystem;
 
 class DosTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("sternkat-dos-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    old = fs::current_path();
-    fs::current_path(folder);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(folder);
-  }
   static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testing_support::WriteFile(name, bytes);
   }
   template <class F>
   static int ErrorOf(F body) {
@@ -37,7 +28,7 @@ class DosTest : public ::testing::Test {
     }
     return 0;
   }
-  fs::path folder, old;
+  testing_support::ScratchFolder folder;
 };
 
 TEST_F(DosTest, ReadLnSplitsCrLfLfAndCrAndCutsAt255) {

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/headless_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -18,34 +17,16 @@ using store::SpaceObject;
 
 class DataFileTest : public testing_support::HeadlessTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    folder = fs::temp_directory_path() / ("sternkat-data-" + std::to_string(getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    old = fs::current_path();
-    fs::current_path(folder);
-  }
-  void TearDown() override {
-    fs::current_path(old);
-    fs::remove_all(folder);
-    HeadlessTest::TearDown();
-  }
-  static std::string ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string ReadBytes(const std::string& name) { return testing_support::ReadFile(name); }
   static void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testing_support::WriteFile(name, bytes);
   }
   static size_t Count() {
     size_t n = 0;
     for (SpaceObject* p = ListHead->Next; p; p = p->Next) ++n;
     return n;
   }
-  fs::path folder, old;
+  testing_support::ScratchFolder folder;
 };
 
 TEST_F(DataFileTest, RecordLayoutIsLittleEndianFieldByField) {
