@@ -10,28 +10,6 @@ sternkat=$E2E_BINARY
 data=$(cd "$E2E_DATA" && pwd)
 work=$(new_folder)
 
-miss() {
-  echo "FAIL: $*" >&2
-  E2E_FAILURES=$((E2E_FAILURES + 1))
-}
-
-# run <folder> <keys, one a line> <arguments...>: a scripted run; sets rc, screen in <folder>/screen.txt
-run() {
-  local folder=$1 keys=$2
-  shift 2
-  printf '%b' "$keys" >"$folder/keys.txt"
-  rc=0
-  (cd "$folder" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$sternkat" "$@" \
-    </dev/null >/dev/null 2>"$folder/stderr.txt") || rc=$?
-}
-
-# expect_row <folder> <row> <text>: the screen row begins with the text
-expect_row() {
-  local row
-  row=$(sed -n "$2p" "$1/screen.txt")
-  [[ $row == "$3"* ]] || miss "row $2: expected '$3', got '$row'"
-}
-
 # Records of a data file, one 48-byte record a line in hex.
 records() { od -An -v -tx1 "$1" | awk '{ r = r $0 } NR % 3 == 0 { print r; r = "" }'; }
 # The lines of a text in reverse order.
@@ -67,7 +45,7 @@ expect_echo() {
 # 1. The import echoes every object and then waits for a key (the script runs out there).
 mkdir "$work/report"
 cp "$data/Sternkat.dat" "$data/report.txt" "$work/report/"
-run "$work/report" "" -a report.txt
+scripted_run "$work/report" "" -a report.txt
 [[ $rc == 250 ]] || miss "import without a key: exit code $rc, expected 250 (waiting)"
 expect_echo "$work/report"
 
@@ -81,7 +59,7 @@ rc=0
 expect_echo "$work/stdin"
 
 # 3. After a key the browser lists the new objects at the top, newest first.
-run "$work/report" 'Space\nHome\n' -a report.txt
+scripted_run "$work/report" 'Space\nHome\n' -a report.txt
 expect_row "$work/report" 12 "0   MH 0       0       0"
 expect_row "$work/report" 13 "1   OP 1000    -250    40      2Sterne"
 expect_row "$work/report" 16 "4   NE 1180    -336    64"
@@ -92,7 +70,7 @@ expect_row "$work/report" 22 "10  PS 1215    -348    78      3   4   Neu-Gödelh
 
 # 4. Import, export with E and quit: the data file and the exchange file hold the catalogue.
 cp "$data/Sternkat.dat" "$work/report/"
-run "$work/report" 'Space\nE\nEsc\nJ\n' -a report.txt
+scripted_run "$work/report" 'Space\nE\nEsc\nJ\n' -a report.txt
 [[ $rc == 0 ]] || miss "import, export and quit: exit code $rc"
 exp="$work/report/sternkat.exp"
 [[ -f $exp ]] || miss "E wrote no sternkat.exp"
@@ -108,26 +86,26 @@ lines=$(wc -l <"$exp" | tr -d ' ')
 #    doing it twice gives the first catalogue back byte for byte.
 mkdir "$work/first" "$work/second"
 cp "$exp" "$work/first/"
-run "$work/first" 'E\nEsc\nJ\n' -l
+scripted_run "$work/first" 'E\nEsc\nJ\n' -l
 [[ $rc == 0 ]] || miss "-l run: exit code $rc"
 [[ $(records "$work/first/Sternkat.dat" | reversed) == $(records "$work/report/Sternkat.dat") ]] ||
   miss "-l did not rebuild the catalogue (in reverse order)"
 cp "$work/first/sternkat.exp" "$work/second/"
-run "$work/second" 'Esc\nJ\n' -l
+scripted_run "$work/second" 'Esc\nJ\n' -l
 [[ $rc == 0 ]] || miss "second -l run: exit code $rc"
 cmp -s "$work/second/Sternkat.dat" "$work/report/Sternkat.dat" ||
   miss "two rounds through the exchange file changed the catalogue"
 
 # 6. "-l" without an exchange file: the message, then an empty list.
 mkdir "$work/missing"
-run "$work/missing" '' -l
+scripted_run "$work/missing" '' -l
 expect_row "$work/missing" 12 "Kein 'Sternkat.Exp'-Exportdatei gefunden"
-run "$work/missing" 'Space\nEsc\nJ\n' -l
+scripted_run "$work/missing" 'Space\nEsc\nJ\n' -l
 [[ $rc == 0 && $(size "$work/missing/Sternkat.dat") == 0 ]] ||
   miss "-l without an exchange file: exit code $rc or a data file that is not empty"
 
 # 7. A report that cannot be opened ends the program with the I/O error number.
-run "$work/missing" '' -a fehlt.txt
+scripted_run "$work/missing" '' -a fehlt.txt
 [[ $rc == 2 ]] || miss "missing report: exit code $rc, expected 2"
 
 # 8. In a real terminal: the echo stays until a key is pressed, then the browser.

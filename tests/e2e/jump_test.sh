@@ -6,38 +6,14 @@
 # Usage: jump_test.sh <sternkat> <data folder>
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-sternkat=$E2E_BINARY
 data=$(cd "$E2E_DATA" && pwd)
-
-miss() {
-  echo "FAIL: $*" >&2
-  E2E_FAILURES=$((E2E_FAILURES + 1))
-}
-
-# run <folder> <keys, one a line> <arguments...>: a scripted run; sets rc, screen in
-# <folder>/screen.txt
-run() {
-  local folder=$1 keys=$2
-  shift 2
-  printf '%b' "$keys" >"$folder/keys.txt"
-  rc=0
-  (cd "$folder" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$sternkat" "$@" \
-    </dev/null >/dev/null 2>"$folder/stderr.txt") || rc=$?
-}
-
-# expect_row <folder> <row> <text>: the screen row begins with the text
-expect_row() {
-  local row
-  row=$(sed -n "$2p" "$1/screen.txt")
-  [[ $row == "$3"* ]] || miss "row $2: expected '$3', got '$row'"
-}
 
 work=$(new_folder)
 cp "$data/Sternkat.dat" "$work/"
 cp "$data/Sternkat.dat" "$E2E_TMP/original.dat"
 
 # 1. F3 on the first object behind the head (1200/-340/880), from the reference point 0/0/0.
-run "$work" 'Space\nDown\nF3\n'
+scripted_run "$work" 'Space\nDown\nF3\n'
 [[ $rc == 250 ]] || miss "calculator waiting for a key: exit code $rc, expected 250"
 expect_row "$work" 1 "Sternkat-Sprungberechnungen"
 expect_row "$work" 2 "Startpunkt (1) X:       0        Zielpunkt (4) X:    1200      delta X:    1200"
@@ -49,7 +25,7 @@ expect_row "$work" 12 "Benötigt..........X :     240         und ein...........
 expect_row "$work" 16 "[ S 240 / -68 / 176 ]                 [ S 240 / -68 / 176 ]"
 
 # 2. The reference point is the start; the calculator's own keys change its copies.
-run "$work" 'Space\nx\ntext:100\nEnter\nDown\nF3\nA\ntext:3\nEnter\n4\ntext:1300\nEnter\n'
+scripted_run "$work" 'Space\nx\ntext:100\nEnter\nDown\nF3\nA\ntext:3\nEnter\n4\ntext:1300\nEnter\n'
 expect_row "$work" 2 "Startpunkt (1) X:     100        Zielpunkt (4) X:    1300      delta X:    1200"
 expect_row "$work" 10 "(A)nzahl der gewünschten Sprünge   :     3"
 expect_row "$work" 12 "Benötigt..........X :     400         und ein...........X :     400"
@@ -57,18 +33,18 @@ expect_row "$work" 14 "2 Sprünge.........Z :     293         korrektursprung...
 
 # 3. Esc returns to the browser, which still shows the object unchanged; quitting saves the
 #    catalogue as it was.
-run "$work" 'Space\nDown\nF3\nA\ntext:3\nEnter\n4\ntext:7\nEnter\nEsc\n'
+scripted_run "$work" 'Space\nDown\nF3\nA\ntext:3\nEnter\n4\ntext:7\nEnter\nEsc\n'
 [[ $rc == 250 ]] || miss "browser waiting after the calculator: exit code $rc"
 expect_row "$work" 1 "Nr  Kg x       y       z       Pl  Mn  Name"
 grep -q "^1   PS 1200    -340    880     7   12  Aldebrin" "$work/screen.txt" ||
   miss "the browser does not show the first object unchanged after the calculator"
 grep -q "Sprungberechnungen" "$work/screen.txt" && miss "the calculator is still on the screen"
-run "$work" 'Space\nDown\nF3\n4\ntext:7\nEnter\nEsc\nEsc\nJ\n'
+scripted_run "$work" 'Space\nDown\nF3\n4\ntext:7\nEnter\nEsc\nEsc\nJ\n'
 [[ $rc == 0 ]] || miss "quit after the calculator: exit code $rc"
 cmp -s "$work/Sternkat.dat" "$E2E_TMP/original.dat" || miss "the calculator changed the catalogue"
 
 # 4. With "fx" the calculator leaves through the wipe and the browser is back.
-run "$work" 'Space\nDown\nF3\nEsc\n' fx
+scripted_run "$work" 'Space\nDown\nF3\nEsc\n' fx
 [[ $rc == 250 ]] || miss "fx: exit code $rc"
 expect_row "$work" 1 "Nr  Kg x       y       z       Pl  Mn  Name"
 

@@ -225,6 +225,30 @@ wait_for_exit() {
   fail "the program did not end within ${limit}s"
 }
 
+# miss TEXT: notes a failure and carries on.
+miss() {
+  echo "FAIL: $*" >&2
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+# scripted_run FOLDER KEYS ARGS...: runs Sternkat in FOLDER on the headless host with KEYS
+# (one a line, printf escapes allowed); sets rc, the final screen lands in FOLDER/screen.txt.
+scripted_run() {
+  local folder=$1 keys=$2
+  shift 2
+  printf '%b' "$keys" >"$folder/keys.txt"
+  rc=0
+  (cd "$folder" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$E2E_BINARY" "$@" \
+    </dev/null >/dev/null 2>"$folder/stderr.txt") || rc=$?
+}
+
+# expect_row FOLDER ROW TEXT: row ROW of FOLDER/screen.txt begins with TEXT.
+expect_row() {
+  local row
+  row=$(sed -n "$2p" "$1/screen.txt")
+  [[ $row == "$3"* ]] || miss "row $2: expected '$3', got '$row'"
+}
+
 # file_size PATH: the size in bytes (-1 when the file is missing).
 file_size() {
   if [ -f "$1" ]; then wc -c < "$1" | tr -d ' '; else echo -1; fi
