@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/reference_point.h"
 #include "platform/graph.h"
@@ -83,5 +86,85 @@ class MapTest : public testing_support::HeadlessTest {
 
   std::filesystem::path oldDir_, scratch_;
 };
+
+// A picture as an independent reader decodes it: size, palette and colour indices.
+struct DecodedPicture {
+  int Width = 0, Height = 0;
+  std::string Mode;
+  std::vector<uint8_t> Palette;  // 48 bytes
+  std::vector<uint8_t> Pixels;   // one index a pixel, row by row
+};
+
+inline std::string RunForOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+inline bool HavePil() {
+  return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+}
+inline bool HaveImageMagick() {
+  return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0;
+}
+
+// Decodes a PCX file with Python's imaging library, or else with ImageMagick; false when
+// neither is installed.
+inline bool DecodeIndependently(const std::string& file, DecodedPicture& picture) {
+  std::string out;
+  if (HavePil()) {
+    out = RunForOutput(
+        "/usr/bin/python3 -c 'import sys\nfrom PIL import Image\n"
+        "im = Image.open(sys.argv[1])\n"
+        "sys.stdout.write(\"%d %d %s\\n\" % (im.size[0], im.size[1], im.mode))\n"
+        "sys.stdout.flush()\n"
+        "sys.stdout.buffer.write(bytes(im.getpalette()[:48]))\n"
+        "sys.stdout.buffer.write(bytes(im.getdata()))' " + file);
+  } else if (HaveImageMagick()) {
+    // RGB pixels, turned back into indices through the file's own palette.
+    std::string rgb = RunForOutput("convert " + file + " -depth 8 rgb:-");
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    uint8_t header[128] = {};
+    if (!f || std::fread(header, 1, 128, f) != 128) return false;
+    std::fclose(f);
+    out = "640 480 P\n" + std::string(header + 16, header + 64);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      uint8_t index = 255;
+      for (int c = 0; c < 16; ++c)
+        if (std::equal(rgb.begin() + static_cast<long>(i), rgb.begin() + static_cast<long>(i) + 3,
+                       reinterpret_cast<const char*>(header + 16 + 3 * c)))
+          index = static_cast<uint8_t>(c);
+      out += static_cast<char>(index);
+    }
+    const int w = (header[8] | header[9] << 8) - (header[4] | header[5] << 8) + 1;
+    const int h = (header[10] | header[11] << 8) - (header[6] | header[7] << 8) + 1;
+    out.replace(0, out.find('\n'), std::to_string(w) + " " + std::to_string(h) + " P");
+  } else {
+    return false;
+  }
+  size_t eol = out.find('\n');
+  if (eol == std::string::npos) return true;  // unreadable: an empty picture
+  char mode[16] = {};
+  if (std::sscanf(out.c_str(), "%d %d %15s", &picture.Width, &picture.Height, mode) != 3)
+    return true;
+  picture.Mode = mode;
+  std::string rest = out.substr(eol + 1);
+  picture.Palette.assign(rest.begin(), rest.begin() + std::min<size_t>(48, rest.size()));
+  if (rest.size() > 48) picture.Pixels.assign(rest.begin() + 48, rest.end());
+  return true;
+}
+
+// Every pixel of the screen as a colour index, row by row.
+inline std::vector<uint8_t> ScreenPixels() {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < platform::GraphicsHeight; ++y)
+    for (int x = 0; x < platform::GraphicsWidth; ++x) pixels.push_back(platform::PixelAt(x, y));
+  return pixels;
+}
 
 }  // namespace starmap_testing
