@@ -2,6 +2,11 @@
 function(sternkat_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion)
+  # GCC 12 at -O2 reports -Wrestrict inside libstdc++'s own std::string concatenation
+  # (GCC bug 105651), not in our code; later GCC releases and clang do not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(STERNKAT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
