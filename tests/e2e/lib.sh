@@ -167,17 +167,26 @@ screen_lacks() {
   ! screen_has "$1"
 }
 
-# wait_for_stable: waits until the screen has not changed for 0.2 s (at most 5 s).
+# wait_for_stable [CAPTURE]: waits until the screen has not changed for 0.2 s (at most
+# 5 s), as CAPTURE reads it (screen_text unless given; screen_colours sees colours too).
 wait_for_stable() {
-  local last now tries=100 same=0
-  last=$(screen_text)
+  local capture=${1:-screen_text} last now tries=100 same=0
+  last=$($capture)
   while [ "$tries" -gt 0 ] && [ "$same" -lt 4 ]; do
     sleep 0.05
-    now=$(screen_text)
+    now=$($capture)
     if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
     last=$now
     tries=$((tries - 1))
   done
+}
+
+# type_key KEY: types one key (a tmux key name or one character) and waits for nothing.
+type_key() {
+  case "$1" in
+    ?) tmux_cmd send-keys -t "$E2E_SESSION" -l -- "$1" ;;
+    *) tmux_cmd send-keys -t "$E2E_SESSION" "$1" ;;
+  esac
 }
 
 # send_key KEY: types one key (a tmux key name such as Escape, Enter, F1, Up, or one
@@ -186,10 +195,7 @@ wait_for_stable() {
 send_key() {
   local before tries=40
   before=$(screen_text)
-  case "$1" in
-    ?) tmux_cmd send-keys -t "$E2E_SESSION" -l -- "$1" ;;
-    *) tmux_cmd send-keys -t "$E2E_SESSION" "$1" ;;
-  esac
+  type_key "$1"
   while [ "$tries" -gt 0 ] && [ "$(screen_text)" = "$before" ] && ! program_ended; do
     sleep 0.05
     tries=$((tries - 1))

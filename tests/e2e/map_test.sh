@@ -15,20 +15,6 @@ keys='Space\nF4\nRight\nUp\n+\nS\nEsc\nEsc\nJ\n'
 # it is drawn in half blocks (the characters stay the same).
 picture_of_screen() { screen_colours; }
 
-# wait_for_still_picture: waits until the screen and its colours have not changed for
-# 0.2 s (at most 5 s).
-wait_for_still_picture() {
-  local last now tries=100 same=0
-  last=$(picture_of_screen)
-  while [ "$tries" -gt 0 ] && [ "$same" -lt 4 ]; do
-    sleep 0.05
-    now=$(picture_of_screen)
-    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    last=$now
-    tries=$((tries - 1))
-  done
-}
-
 # map_key KEY: types KEY on the map and waits for the new picture to be shown and to settle.
 # The map throws away keys typed while it draws, so the next key may only follow then.
 # Every key typed here changes the panel's numbers; in half blocks that shows, so a picture
@@ -37,10 +23,7 @@ wait_for_still_picture() {
 map_key() {
   local before tries=60
   before=$(picture_of_screen)
-  case "$1" in
-    ?) tmux_cmd send-keys -t "$E2E_SESSION" -l -- "$1" ;;
-    *) tmux_cmd send-keys -t "$E2E_SESSION" "$1" ;;
-  esac
+  type_key "$1"
   while [ "$tries" -gt 0 ] && [ "$(picture_of_screen)" = "$before" ]; do
     sleep 0.05
     tries=$((tries - 1))
@@ -48,7 +31,7 @@ map_key() {
   if [ "$tries" -eq 0 ] && [ "$half_blocks" = yes ]; then
     fail "the map was not drawn anew after the key $1"
   fi
-  wait_for_still_picture
+  wait_for_stable picture_of_screen
 }
 
 # wait_for_written FILE: waits until FILE exists and its size has stayed the same for
@@ -110,7 +93,7 @@ if screen_has "▀▀▀▀▀▀▀▀▀▀"; then
 else
   echo "note: the map is not drawn in half blocks in this tmux; its redraws cannot be seen" >&2
 fi
-wait_for_still_picture
+wait_for_stable picture_of_screen
 check "mouse reporting is on while the map is open" [ "$(mouse_reporting)" = 1 ]
 
 map_key Right
