@@ -14,6 +14,7 @@
 #include "platform/interrupts.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
+#include "support/pixel_picture.h"
 
 namespace {
 
@@ -42,25 +43,8 @@ class GraphicsTest : public ::testing::Test {
   RecordingHost host;
 };
 
-// The pixels of a W x H area from (X, Y): "." for colour 0, else the colour in hex.
-std::string Picture(int x, int y, int w, int h) {
-  std::string s;
-  for (int row = y; row < y + h; ++row) {
-    for (int col = x; col < x + w; ++col) {
-      uint8_t c = platform::PixelAt(col, row);
-      s += c == 0 ? '.' : "0123456789ABCDEF"[c];
-    }
-    s += '\n';
-  }
-  return s;
-}
-
-int LitPixels() {
-  int n = 0;
-  for (int y = 0; y < platform::GraphicsHeight; ++y)
-    for (int x = 0; x < platform::GraphicsWidth; ++x) n += platform::PixelAt(x, y) != 0;
-  return n;
-}
+using testing_support::LitPixels;
+using testing_support::Picture;
 
 struct PictureCase {
   const char* What;

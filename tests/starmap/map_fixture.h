@@ -21,6 +21,7 @@
 #include "starmap/map_view.h"
 #include "starmap/mouse.h"
 #include "support/headless_fixture.h"
+#include "support/pixel_picture.h"
 
 namespace starmap_testing {
 
@@ -58,17 +59,8 @@ class MapTest : public testing_support::HeadlessTest {
     platform::InitGraph(driver, mode, "");
     platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
   }
-  // The pixels of a W x H area from (X, Y): "." for colour 0, else the colour in hex.
   static std::string Picture(int x, int y, int w, int h) {
-    std::string s;
-    for (int row = y; row < y + h; ++row) {
-      for (int col = x; col < x + w; ++col) {
-        uint8_t c = platform::PixelAt(col, row);
-        s += c == 0 ? '.' : "0123456789ABCDEF"[c];
-      }
-      s += '\n';
-    }
-    return s;
+    return testing_support::Picture(x, y, w, h);
   }
   // How Text looks in Color with its top-left corner at (X, Y), on its own.
   static std::string TextPicture(int x, int y, const std::string& text, uint8_t color, int w) {
@@ -77,12 +69,7 @@ class MapTest : public testing_support::HeadlessTest {
     platform::OutTextXY(x, y, text);
     return Picture(x, y, w, 14);
   }
-  static int LitPixels() {
-    int n = 0;
-    for (int y = 0; y < platform::GraphicsHeight; ++y)
-      for (int x = 0; x < platform::GraphicsWidth; ++x) n += platform::PixelAt(x, y) != 0;
-    return n;
-  }
+  static int LitPixels() { return testing_support::LitPixels(); }
 
   std::filesystem::path oldDir_, scratch_;
 };
