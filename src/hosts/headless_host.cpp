@@ -53,7 +53,8 @@ void HeadlessHost::PollInput() {
 
 void HeadlessHost::WaitForInput(int) {
   PollInput();
-  if (platform::KeysWaiting() > 0) return;
+  // A wait while keys are pending is a wait for something else (a mouse button coming
+  // up): the next step comes all the same, and with none left the run ends, never spins.
   if (script_.empty())
     throw ScriptExhausted("Das Skript ist zu Ende, aber das Programm wartet auf eine Eingabe.");
   Deliver(script_.front());

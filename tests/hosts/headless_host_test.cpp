@@ -40,6 +40,18 @@ TEST_F(HeadlessHostTest, AheadKeysComeWithTheStepBeforeThem) {
   EXPECT_EQ(platform::ReadKey(), 13);
 }
 
+TEST_F(HeadlessHostTest, WaitingWithKeysPendingTakesTheNextStepOrEnds) {
+  // The map waits for a held button to come up while a key is already in the buffer.
+  host.SetMouse(true);
+  host.AddKeys("x\nrelease\n");
+  platform::WaitForInput(50);
+  ASSERT_EQ(platform::KeysWaiting(), 1);
+  platform::WaitForInput(50);
+  EXPECT_TRUE(host.ScriptDone());
+  EXPECT_THROW(platform::WaitForInput(50), hosts::ScriptExhausted);
+  EXPECT_EQ(platform::ReadKey(), 'x');
+}
+
 TEST_F(HeadlessHostTest, PausesTakeNoTime) {
   platform::Delay(1000);
   EXPECT_EQ(host.SleptMilliseconds(), 1000u);

@@ -111,12 +111,17 @@ TEST_F(MapViewTest, LeftClicksMoveTheCentreByThePixelScale) {
       {"+\nmouse 241 239\npress left\nrelease", {7, 0, 7, 1600, 1600}},
       // Wide mode measures from (310, 240); the range lets the cursor reach x = 620.
       {"M\nmouse 639 459\npress left\nrelease", {2113, 0, -1493, 1500, 1500}},
+      // A key typed while the button is held is not read, and dropped by the next wait.
+      {"mouse 250 240\npress left\nq\nmouse 300 300\nrelease", {68, 0, 0, 1500, 1500}},
   };
   for (const auto& c : cases) {
     starmap::MapWithPanel = true;
     RunMap(c.Script);
     EXPECT_EQ(Current(), c.Expected) << c.Script;
   }
+  // A script that ends with the button held ends the run instead of waiting forever.
+  Keys("press left\nEsc");
+  EXPECT_THROW(starmap::ShowStarMap(store::ListHead), hosts::ScriptExhausted);
 }
 
 TEST_F(MapViewTest, RightClickSnapsToTheNearestVisibleObject) {
