@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,6 +257,16 @@ void RewriteText(DosFile& file, const std::string& name) { OpenStream(file, name
 void WriteLnText(DosFile& file, std::string_view line) {
   BlockWrite(file, line.data(), line.size());
   BlockWrite(file, "\r\n", 2);
+}
+
+void RequireWritable(const std::string& name) {
+  errno = 0;
+  int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return;
+  }
+  if (errno != ENOENT) FailWithErrno(name, true);
 }
 
 void ReplaceFile(const std::string& source, const std::string& target) {

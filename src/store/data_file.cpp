@@ -95,6 +95,9 @@ void SaveDataFile(SpaceObject* head) {
   // one is completely on the disk: a failed save never leaves a cut-short catalogue.
   std::string target = platform::FindOwnFile(DataFileName);
   std::string temporary = target + ".neu";
+  // A rename would replace even a write-protected file; such a file stops the save as
+  // creating it anew would, and stays as it is.
+  platform::RequireWritable(target);
   try {
     platform::DosFile file;
     platform::RewriteBinary(file, temporary);

@@ -134,6 +134,20 @@ TEST_F(DataFileTest, SaveThatCannotCreateItsFileEndsWithError5AndLeavesTheOldFil
   EXPECT_EQ(ReadBytes("Sternkat.dat"), std::string(48, '\x01'));
 }
 
+TEST_F(DataFileTest, WriteProtectedDataFileIsNeitherLoadedNorReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+  WriteBytes("Sternkat.dat", std::string(96, '\x01'));
+  chmod("Sternkat.dat", 0444);
+  Keys("Enter");
+  store::LoadDataFile(ListHead);  // counts as missing: the message, an empty list
+  EXPECT_EQ(Count(), 0u);
+  int code = ExitCodeOf([] { store::SaveDataFile(ListHead); });
+  chmod("Sternkat.dat", 0644);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(ReadBytes("Sternkat.dat"), std::string(96, '\x01'));
+  EXPECT_FALSE(fs::exists("Sternkat.dat.neu"));
+}
+
 TEST_F(DataFileTest, RunningOutOfMemoryWhileLoadingEnds255AndLeavesTheFile) {
   WriteBytes("Sternkat.dat", std::string(48 * 10, '\0'));
   platform::LimitAllocationsForTesting(4);
