@@ -68,9 +68,10 @@ namespace {
 // text of the double is exact, so ties are recognised as ties, not as the binary value's
 // nearest neighbour.
 std::string FixedText(double value, int decimals) {
-  char buffer[512];
+  // Room for the largest double's 309 integer digits, 255 decimals and the extra digits.
+  char buffer[640];
   double magnitude = std::fabs(value);
-  // Two extra digits show whether the dropped part is at least one half.
+  // The extra digits show whether the dropped part is at least one half.
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals + 25, magnitude);
   std::string digits(buffer);
   size_t point = digits.find('.');
@@ -99,7 +100,7 @@ std::string RealToStr(double value, uint8_t intWidth, uint8_t decimals) {
     std::string text = FixedText(value, decimals);
     size_t width = static_cast<size_t>(intWidth) + decimals;
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
-    return text;
+    return Cut255(std::move(text));
   }
   // The 17-character exponent form " 1.2345678900E+09" without its last four fraction digits.
   char buffer[64];

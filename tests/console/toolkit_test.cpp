@@ -36,6 +36,13 @@ TEST(RealToStrTest, FixedAndExponentForms) {
         << c.Value << " " << int(c.IntWidth) << " " << int(c.Decimals);
 }
 
+TEST(RealToStrTest, ResultsLongerThanAStringCanHoldAreCutAt255) {
+  EXPECT_EQ(RealToStr(1.5, 250, 10), std::string(248, ' ') + "1.50000");
+  const std::string huge = RealToStr(-1.7976931348623157e308, 1, 255);
+  EXPECT_EQ(huge.size(), 255u);
+  EXPECT_EQ(huge.substr(0, 18), "-17976931348623157");
+}
+
 TEST(DigitsToLongTest, TakesEveryDigitAndAMinusAnywhere) {
   struct Case {
     const char* Text;
