@@ -164,6 +164,36 @@ TEST_F(MapViewTest, FreeMouseMovesTheCentreByMotion) {
   EXPECT_EQ(Current(), (View{0, 0, 0, 1500, 1500}));
 }
 
+TEST_F(MapViewTest, CursorFollowsTheVisibilityCounterThroughTheLoop) {
+  host.SetMouse(true);
+  const struct {
+    const char* Script;
+    bool Visible;
+    int X, Y;
+  } cases[] = {
+      {"mouse 400 300", true, 400, 300},
+      // Free mouse hides the cursor for the passes that follow and puts it at the centre.
+      {"mouse 400 300\nF", false, 240, 240},
+      {"M\nmouse 400 300\nF", false, 320, 240},
+      {"F\nF", true, 240, 240},
+      // Reopening after the dialogue shows it even in free-mouse mode; switching free
+      // mouse off then shows it once more, which a shown cursor stays.
+      {"F\nD\nEnter", true, 240, 240},
+      {"F\nD\nEnter\nF", true, 240, 240},
+  };
+  for (const auto& c : cases) {
+    starmap::MapWithPanel = true;
+    starmap::FreeMouse = false;
+    Keys(c.Script);
+    // The script ends in the map's wait, with graphics still open.
+    EXPECT_THROW(starmap::ShowStarMap(store::ListHead), hosts::ScriptExhausted) << c.Script;
+    const platform::MouseCursorView cursor = platform::MouseCursorForHost();
+    EXPECT_EQ(cursor.Visible, c.Visible) << c.Script;
+    EXPECT_EQ(cursor.X, c.X) << c.Script;
+    EXPECT_EQ(cursor.Y, c.Y) << c.Script;
+  }
+}
+
 TEST_F(MapViewTest, FileNameDialogueStartsEmptyAndKeepsTheView) {
   const struct {
     const char* Script;
