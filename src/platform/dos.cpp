@@ -107,13 +107,33 @@ std::string ParamStr(int index) {
   return commandLine[static_cast<size_t>(index)];
 }
 
+namespace {
+// The process's present address-space size in bytes, where the system tells it; else 0.
+// Read without the heap, since the memory screen asks for it when the heap is exhausted.
+int64_t AddressSpaceInUse() {
+  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[64];
+  ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  int64_t pages = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+    pages = pages * 10 + (text[i] - '0');
+  long pageSize = sysconf(_SC_PAGESIZE);
+  return pageSize > 0 ? pages * pageSize : 0;
+}
+}  // namespace
+
 int64_t MemAvail() {
   long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
   int64_t free = pages > 0 && pageSize > 0 ? static_cast<int64_t>(pages) * pageSize : 0;
-  // Under an address-space limit (ulimit -v) less may be left for this process.
+  // Under an address-space limit (ulimit -v) only what the limit leaves beside the
+  // process's present size can still be had.
   struct rlimit limit {};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    free = std::min<int64_t>(free, static_cast<int64_t>(limit.rlim_cur));
+    int64_t left = static_cast<int64_t>(limit.rlim_cur) - AddressSpaceInUse();
+    free = std::min<int64_t>(free, std::max<int64_t>(left, 0));
   }
   return free;
 }

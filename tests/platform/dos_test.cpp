@@ -2,6 +2,7 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,28 @@ TEST(DosErrnoTest, ErrnoMapsToRunTimeNumbers) {
                  Case{EMFILE, false, 4}}) {
     EXPECT_EQ(platform::IoErrorFromErrno(c.Errno, c.Writing), c.Expected) << c.Errno;
   }
+}
+
+TEST(DosMemoryTest, UnderAnAddressSpaceLimitFreeMemoryIsWhatTheLimitLeaves) {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) GTEST_SKIP() << "no /proc";
+  long pages = 0;
+  ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+  std::fclose(statm);
+  const int64_t used = static_cast<int64_t>(pages) * sysconf(_SC_PAGESIZE);
+  constexpr int64_t Room = 64 << 20;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < static_cast<rlim_t>(used + Room))
+    GTEST_SKIP() << "hard limit too low";
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(used + Room);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const int64_t total = platform::MemAvail(), largest = platform::MaxAvail();
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_GT(total, Room / 2);
+  EXPECT_LE(total, Room);
+  EXPECT_LE(largest, total);
 }
 
 TEST(DosCommandLineTest, ParamStrBeyondTheArgumentsIsEmpty) {
