@@ -11,6 +11,7 @@
 #include "console/reference_point.h"
 #include "console/toolkit.h"
 #include "platform/dos.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -307,6 +308,39 @@ TEST_F(BrowserCommandsTest, WordPromptTakesSixCharactersAtTheTopAndIsRemoved) {
   EXPECT_FALSE(QuitBoxShown());
   Browse("t");  // lower case: no prompt
   EXPECT_EQ(Text(1, 1, 10), "Nr  Kg x  ");
+}
+
+struct ScreenCommandCase {
+  const char* Keys;  // the command and the key that closes its screen
+  bool QuitBoxFollows;
+  uint8_t LastKeyAfter;
+};
+
+TEST_F(BrowserCommandsTest, FullScreensHideTheirEscFromTheQuitBoxButTheStatisticsDoNot) {
+  // A folder without a help file, for a program that has none beside it either.
+  testing_support::ScratchFolder folder;
+  platform::SetCommandLine({(folder.Path() / "sternkat").string()});
+  const ScreenCommandCase cases[] = {
+      {"F1\nEsc", false, '>'},   // the message about the missing help file
+      {"F10\nEsc", false, '>'},  // the info screen
+      {"A\nEsc", true, 27},      // the statistics leave their key
+      {"a\nx", false, 'x'},
+  };
+  for (const ScreenCommandCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Browse(c.Keys);
+    EXPECT_EQ(QuitBoxShown(), c.QuitBoxFollows);
+    if (!c.QuitBoxFollows) {
+      EXPECT_EQ(console::LastKey, c.LastKeyAfter);
+      EXPECT_FALSE(console::LastKeyExtended);
+    }
+  }
+}
+
+TEST_F(BrowserCommandsTest, WordPromptWithTheHiddenWordOpensTheCredits) {
+  Browse("T\ntext:Quibor\nEnter");
+  EXPECT_NE(Row(1).find("Ok, you asked for it!!!"), std::string::npos);
+  EXPECT_TRUE(console::KeepTypeAhead);  // the credits keep typed keys while they run
 }
 
 TEST_F(BrowserCommandsTest, ExtendedKeysWithTheCodeOfACommandLetterDoNothing) {
