@@ -290,6 +290,10 @@ void RequireWritable(const std::string& name) {
 }
 
 void ReplaceFile(const std::string& source, const std::string& target) {
+  // The new file takes over the permissions of the one it replaces, so a catalogue the
+  // player made private stays private.
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0) chmod(source.c_str(), old.st_mode & 07777);
   errno = 0;
   if (std::rename(source.c_str(), target.c_str()) != 0) FailWithErrno(target, true);
 }

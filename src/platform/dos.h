@@ -90,7 +90,8 @@ void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 // Ends the program with the run-time's error when Name exists but cannot be opened for
 // writing (write-protected, or a folder): what creating a file over it would report.
 void RequireWritable(const std::string& name);
-// Replaces Target by Source (a rename); ends the program on failure.
+// Replaces Target by Source (a rename), keeping Target's permissions; ends the program
+// on failure.
 void ReplaceFile(const std::string& source, const std::string& target);
 // Removes a file if it exists; never fails.
 void RemoveFileQuietly(const std::string& name);

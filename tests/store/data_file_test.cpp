@@ -107,6 +107,17 @@ TEST_F(DataFileTest, UpperCaseFileFromADosDiskIsLoadedAndReplaced) {
   EXPECT_FALSE(fs::exists("Sternkat.dat") && !fs::equivalent("Sternkat.dat", "STERNKAT.DAT"));
 }
 
+TEST_F(DataFileTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
+  for (mode_t mode : {0600, 0640, 0664}) {
+    WriteBytes("Sternkat.dat", "");
+    ASSERT_EQ(chmod("Sternkat.dat", mode), 0);
+    store::SaveDataFile(ListHead);
+    struct stat saved {};
+    ASSERT_EQ(stat("Sternkat.dat", &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, mode);
+  }
+}
+
 TEST_F(DataFileTest, IncompleteLastRecordStopsWithError100AfterTheCompleteOnes) {
   WriteBytes("Sternkat.dat", std::string(100, '\0'));
   EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 100);
