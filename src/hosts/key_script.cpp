@@ -1,4 +1,5 @@
 // Reading key scripts: one key a line, as a person would type them.
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -36,7 +37,9 @@ const std::map<std::string, ScriptEvent>& NamedKeys() {
 // The code page 437 bytes of UTF-8 text; a character without one is an error.
 std::string Cp437Of(const std::string& utf8, int lineNumber) {
   std::string bytes;
-  if (!platform::Utf8ToCp437(utf8, bytes) || bytes.find('?') != utf8.find('?'))
+  // Each character without a code page 437 form turns into one "?" more than the text has.
+  if (!platform::Utf8ToCp437(utf8, bytes) ||
+      std::count(bytes.begin(), bytes.end(), '?') != std::count(utf8.begin(), utf8.end(), '?'))
     throw std::invalid_argument("Skriptzeile " + std::to_string(lineNumber) +
                                 ": Zeichen ohne Code-Page-437-Form: " + utf8);
   return bytes;

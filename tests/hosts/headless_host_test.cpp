@@ -68,10 +68,16 @@ TEST(KeyScriptTest, NamesCharactersAndTextBecomeDosCodes) {
   EXPECT_EQ(events[4].Ascii, 0xE1);
   EXPECT_EQ(events[5].Ascii, ';');
   EXPECT_EQ(events[6].Ascii, 'q');
+  // A question mark is a character like any other, also behind an umlaut.
+  events = hosts::ParseKeyScript("text:\xC3\xA4?\n");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].Ascii, 0x84);
+  EXPECT_EQ(events[1].Ascii, '?');
 }
 
 TEST(KeyScriptTest, UnreadableLinesNameTheirNumber) {
-  for (const char* bad : {"Enter\nFoo\n", "x\n\xE2\x82\xAC\n", "Esc\nmouse 1\n", "Esc\npress up\n"}) {
+  for (const char* bad : {"Enter\nFoo\n", "x\n\xE2\x82\xAC\n", "Esc\nmouse 1\n", "Esc\npress up\n",
+                          "x\ntext:?\xE2\x82\xAC\n", "x\ntext:?x\xD2\xAF\n"}) {
     try {
       hosts::ParseKeyScript(bad);
       ADD_FAILURE() << bad;
