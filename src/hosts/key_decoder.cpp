@@ -376,8 +376,9 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
       size_t i = 2;
       while (i < in.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) ++i;
       if (i == in.size()) {
-        if (in.size() > LongestSequence) {
+        if (in.size() > LongestSequence) {  // no key is this long: pass it over to its end
           used = in.size();
+          decoder.Skip = KeyDecoder::Skipping::Csi;
           return Parse::Done;
         }
         return Parse::NeedMore;
@@ -387,6 +388,7 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
         return Parse::Done;
       }
       used = i + 1;
+      if (i > LongestSequence) return Parse::Done;  // as when it came in pieces
       const std::string_view body(in.data() + 2, i - 2);
       if (second == '[') {
         DispatchCsi(decoder, out, body, in[i]);
@@ -408,7 +410,9 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
         }
       }
       if (in.size() > LongestControlString) {
-        used = in.size();
+        // Keep the last byte: it may be the ESC that starts the closing "ESC backslash".
+        used = in.size() - 1;
+        decoder.Skip = KeyDecoder::Skipping::ControlString;
         return Parse::Done;
       }
       return Parse::NeedMore;
@@ -467,11 +471,43 @@ int EscapeDelayFromEnvironment(const char* value) {
   return ms > 2000 ? 2000 : static_cast<int>(ms);
 }
 
+// Passes over the rest of an overlong sequence from the start of In, up to and with its
+// final byte; returns how many bytes it used, and leaves Skip set while the end is missing.
+size_t SkipRest(KeyDecoder& decoder, std::string_view in) {
+  using Skipping = KeyDecoder::Skipping;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const auto b = static_cast<uint8_t>(in[i]);
+    if (decoder.Skip == Skipping::Csi) {
+      if (b >= 0x20 && b <= 0x3F) continue;
+      decoder.Skip = Skipping::Nothing;
+      return b >= 0x40 && b <= 0x7E ? i + 1 : i;  // a control byte starts something new
+    }
+    if (b == 0x07) {
+      decoder.Skip = Skipping::Nothing;
+      return i + 1;
+    }
+    if (b == 0x1b) {
+      if (i + 1 == in.size()) return i;  // the closing "ESC backslash" may be on its way
+      if (in[i + 1] == '\\') {
+        decoder.Skip = Skipping::Nothing;
+        return i + 2;
+      }
+    }
+  }
+  return in.size();
+}
+
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& out) {
   decoder.Pending.append(bytes);
   const std::string_view all = decoder.Pending;
   size_t start = 0;
   while (start < all.size()) {
+    if (decoder.Skip != KeyDecoder::Skipping::Nothing) {
+      const size_t used = SkipRest(decoder, all.substr(start));
+      start += used;
+      if (decoder.Skip != KeyDecoder::Skipping::Nothing) break;
+      continue;
+    }
     size_t used = 0;
     if (DecodeOne(decoder, all.substr(start), out, used) == Parse::NeedMore) break;
     start += used;
@@ -480,12 +516,15 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<InputE
 }
 
 int DecoderWaitMs(const KeyDecoder& decoder) {
+  if (decoder.Skip != KeyDecoder::Skipping::Nothing) return SequenceDelayMs;
   if (decoder.Pending.empty()) return -1;
   if (decoder.Pending == "\x1b") return decoder.EscapeDelayMs;
   return SequenceDelayMs;
 }
 
 void DecodeTimeout(KeyDecoder& decoder, std::vector<InputEvent>& out) {
+  // A sequence that stopped coming is over; what follows is typed anew.
+  decoder.Skip = KeyDecoder::Skipping::Nothing;
   std::string pending;
   pending.swap(decoder.Pending);
   if (pending == "\x1b") {

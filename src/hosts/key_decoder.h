@@ -33,6 +33,8 @@ struct KeyDecoder {
   bool Utf8 = true;  // false: bytes from 128 up are Latin-1 characters
   int EscapeDelayMs = DefaultEscapeDelayMs;
   int MouseButtons = 0;
+  // The rest of an overlong sequence that is being passed over, up to its end.
+  enum class Skipping { Nothing, Csi, ControlString } Skip = Skipping::Nothing;
 };
 
 // The escape delay from ESCDELAY (milliseconds), or the default when it is unset or bad.

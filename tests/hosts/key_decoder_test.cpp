@@ -175,6 +175,12 @@ const std::vector<KeyCase>& KeyCases() {
       {"\x1b[200~", {}},
       {"\x1b[I", {}},
       {"\x1b[99~", {}},
+      // Sequences longer than any key are passed over to their end, however they arrive.
+      {"\x1b[" + std::string(62, '0') + "A", {{0, 72}}},
+      {"\x1b[" + std::string(63, '0') + "Ax", {{'x', 45}}},
+      {"\x1b[" + std::string(70, '1') + "A", {}},
+      {"\x1b]" + std::string(4100, 'x') + "\x07q", {{'q', 16}}},
+      {"\x1b]" + std::string(4100, 'x') + "\x1b\\q", {{'q', 16}}},
   };
   return cases;
 }
