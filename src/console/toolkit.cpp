@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/program_dir.h"
 
 namespace console {
 
@@ -57,9 +58,10 @@ void ShowMessage(std::string_view text) {
   WaitKey();
 }
 
-bool FileExists(const std::string& name) {
-  return !name.empty() && platform::TryOpenReadWrite(name) == 0;
-}
+// A file that can be read counts as present, a write-protected one too: every caller only
+// reads it, and taking a read-only catalogue or exchange file for missing would start an
+// empty list that the next save writes over the catalogue.
+bool FileExists(const std::string& name) { return platform::FileReadable(name); }
 
 std::string IntToStr(int32_t value) { return std::to_string(value); }
 

@@ -148,15 +148,6 @@ bool AllocationAllowed() {
   return true;
 }
 
-int TryOpenReadWrite(const std::string& name) {
-  if (name.empty()) return ioerror::FileNotFound;
-  errno = 0;
-  std::FILE* f = std::fopen(name.c_str(), "r+b");
-  if (!f) return IoErrorFromErrno(errno, false);
-  std::fclose(f);
-  return 0;
-}
-
 std::string FindOwnFile(const std::string& name) {
   if (name.empty() || access(name.c_str(), F_OK) == 0) return name;
   auto slash = name.find_last_of('/');

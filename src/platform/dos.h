@@ -45,7 +45,7 @@ int64_t MemAvail();
 int64_t MaxAvail();
 
 // Files. Every operation ends the program through RunError when it fails, as the run-time
-// does with I/O checking on; TryOpenReadWrite is the one unchecked test.
+// does with I/O checking on.
 struct DosFile {
   DosFile() = default;
   DosFile(const DosFile&) = delete;
@@ -58,9 +58,6 @@ struct DosFile {
   size_t TextPos = 0;
   bool ReadingText = false;
 };
-
-// Opens for reading and writing and closes again; returns the I/O result (0 when fine).
-int TryOpenReadWrite(const std::string& name);
 
 // The program's own files are found without regard to case: the existing file whose name
 // equals Name ignoring case (the exact spelling first), or Name itself when none exists.

@@ -1,8 +1,12 @@
 // The console primitives: number formatting, digit reading, colours, keys, message bar.
 #include "console/toolkit.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/keyboard.h"
 #include "support/headless_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -67,6 +71,22 @@ TEST(ToolkitTest, SmallConversions) {
   EXPECT_DOUBLE_EQ(console::RealPower(10.0, 3), 1000.0);
   EXPECT_DOUBLE_EQ(console::RealPower(2.5, 0), 1.0);
   EXPECT_FALSE(console::FileExists(""));
+}
+
+TEST(ToolkitFileTest, FileExistsForEveryFileThatCanBeRead) {
+  testing_support::ScratchFolder folder;
+  testing_support::WriteFile("rw.txt", "x");
+  testing_support::WriteFile("ro.txt", "x");
+  chmod("ro.txt", 0444);
+  mkdir("folder", 0755);
+  EXPECT_TRUE(console::FileExists("rw.txt"));
+  EXPECT_TRUE(console::FileExists("ro.txt"));
+  EXPECT_FALSE(console::FileExists("folder"));
+  EXPECT_FALSE(console::FileExists("missing.txt"));
+  if (geteuid() != 0) {  // root reads every file
+    chmod("rw.txt", 0200);
+    EXPECT_FALSE(console::FileExists("rw.txt"));
+  }
 }
 
 class ToolkitScreenTest : public testing_support::HeadlessTest {};

@@ -90,17 +90,6 @@ TEST_F(DosTest, FailedWriteIsError101) {
             101);
 }
 
-TEST_F(DosTest, TryOpenReadWriteTreatsEmptyAndReadOnlyAsMissing) {
-  EXPECT_NE(platform::TryOpenReadWrite(""), 0);
-  WriteFile("ro.txt", "x");
-  chmod("ro.txt", 0444);
-  if (geteuid() != 0) {
-    EXPECT_NE(platform::TryOpenReadWrite("ro.txt"), 0);
-  }
-  WriteFile("rw.txt", "x");
-  EXPECT_EQ(platform::TryOpenReadWrite("rw.txt"), 0);
-}
-
 TEST_F(DosTest, ReplaceFileOverAFolderFailsAndKeepsBoth) {
   WriteFile("new", "data");
   fs::create_directory("target");

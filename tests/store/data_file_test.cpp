@@ -145,13 +145,12 @@ TEST_F(DataFileTest, SaveThatCannotCreateItsFileEndsWithError5AndLeavesTheOldFil
   EXPECT_EQ(ReadBytes("Sternkat.dat"), std::string(48, '\x01'));
 }
 
-TEST_F(DataFileTest, WriteProtectedDataFileIsNeitherLoadedNorReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+TEST_F(DataFileTest, WriteProtectedDataFileIsLoadedButNotReplaced) {
   WriteBytes("Sternkat.dat", std::string(96, '\x01'));
   chmod("Sternkat.dat", 0444);
-  Keys("Enter");
-  store::LoadDataFile(ListHead);  // counts as missing: the message, an empty list
-  EXPECT_EQ(Count(), 0u);
+  store::LoadDataFile(ListHead);
+  EXPECT_EQ(Count(), 2u);
+  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
   int code = ExitCodeOf([] { store::SaveDataFile(ListHead); });
   chmod("Sternkat.dat", 0644);
   EXPECT_EQ(code, 5);
