@@ -1,6 +1,8 @@
 // The data file: 48-byte little-endian records, one per object in list order, no header.
 #include "store/data_file.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "console/toolkit.h"
@@ -9,6 +11,16 @@
 namespace store {
 
 namespace {
+// The file a save replaces: through a symbolic link the one it points at, so that the link
+// (to a synchronised folder, say) stays and its target gets the new catalogue.
+std::string FileBehindLinks(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(name, error))) return name;
+  fs::path real = fs::weakly_canonical(name, error);
+  return error ? name : real.string();
+}
+
 void PutLong(ObjectRecord& r, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
   for (size_t i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(u >> (8 * i));
@@ -93,7 +105,7 @@ void LoadDataFile(SpaceObject* head) {
 void SaveDataFile(SpaceObject* head) {
   // The list goes to a new file beside the old one, which is replaced only once the new
   // one is completely on the disk: a failed save never leaves a cut-short catalogue.
-  std::string target = platform::FindOwnFile(DataFileName);
+  std::string target = FileBehindLinks(platform::FindOwnFile(DataFileName));
   std::string temporary = target + ".neu";
   // A rename would replace even a write-protected file; such a file stops the save as
   // creating it anew would, and stays as it is.

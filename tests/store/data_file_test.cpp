@@ -118,6 +118,17 @@ TEST_F(DataFileTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
   }
 }
 
+TEST_F(DataFileTest, SaveThroughALinkWritesTheFileItPointsAt) {
+  fs::create_directory("store");
+  WriteBytes("store/real.dat", "");
+  fs::create_symlink("store/real.dat", "Sternkat.dat");
+  Append(store::KindBH, 1, 2, 3);
+  store::SaveDataFile(ListHead);
+  EXPECT_TRUE(fs::is_symlink("Sternkat.dat"));
+  EXPECT_EQ(ReadBytes("store/real.dat").size(), 48u);
+  EXPECT_FALSE(fs::exists("store/real.dat.neu"));
+}
+
 TEST_F(DataFileTest, IncompleteLastRecordStopsWithError100AfterTheCompleteOnes) {
   WriteBytes("Sternkat.dat", std::string(100, '\0'));
   EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 100);
