@@ -7,6 +7,7 @@
 #include "console/field_editor.h"
 #include "console/reference_point.h"
 #include "console/toolkit.h"
+#include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
@@ -128,6 +129,9 @@ void AskFileName() {
   console::SetColors(10, 0);
   platform::Write("Dateiname: ");
   std::string name = console::EditText(MaxBaseName);
+  // The picture goes into the current folder: a "/" would lead elsewhere, or nowhere, and
+  // a failed save ends the program before the catalogue is saved.
+  std::erase(name, '/');
   if (name.size() > MaxBaseName) name.resize(MaxBaseName);
   PcxBaseName = name.empty() ? "noname" : name;
   OpenGraphics();
@@ -181,7 +185,8 @@ void HandleKey() {
       break;
     case 'S':
       MouseHide();
-      SavePcx(0, 0, 639, 479, PcxBaseName + ".pcx");
+      // The name is typed in code page 437; the file system wants UTF-8, as on the panel.
+      SavePcx(0, 0, 639, 479, platform::Cp437ToUtf8(PcxBaseName) + ".pcx");
       MouseShow();
       break;
     case 'D': AskFileName(); break;

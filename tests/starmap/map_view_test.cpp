@@ -202,6 +202,8 @@ TEST_F(MapViewTest, FileNameDialogueStartsEmptyAndKeepsTheView) {
       {"D\nEnter", "noname"},
       {"D\ntext:sektor7\nEnter", "sektor7"},
       {"D\ntext:abcdefghijk\nEnter", "abcdefgh"},
+      {"D\ntext:../a/b\nEnter", "..ab"},
+      {"D\ntext:/\nEnter", "noname"},
   };
   for (const auto& c : cases) {
     starmap::PcxBaseName = "alt";
@@ -214,6 +216,12 @@ TEST_F(MapViewTest, FileNameDialogueStartsEmptyAndKeepsTheView) {
   EXPECT_THROW(starmap::ShowStarMap(store::ListHead), hosts::ScriptExhausted);
   ExpectRowStarts(1, "Dateiname: ");
   EXPECT_EQ(Attr(1, 1), 0x0A);
+}
+
+TEST_F(MapViewTest, PictureNamesWithUmlautsAreUtf8FileNames) {
+  RunMap("D\ntext:Gr\xC3\xB6\xC3\x9F" "e\nEnter\nS");
+  EXPECT_EQ(starmap::PcxBaseName, "Gr\x94\xE1" "e");
+  EXPECT_TRUE(std::filesystem::exists("Gr\xC3\xB6\xC3\x9F" "e.pcx"));
 }
 
 TEST_F(MapViewTest, SettingsSurviveReopeningWhileTheViewStartsAnew) {
