@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 
 namespace hosts {
 
@@ -207,54 +207,63 @@ int NearestStandardColor(platform::Rgb c) {
   return best;
 }
 
-// SGR parameters of one colour: exact RGB, or the nearest of the 16 in ANSI order (BIOS
-// order swaps bits 0 and 2: BIOS 1 is blue, ANSI 1 is red).
-std::string ColorParams(const GraphicsPicture& picture, int index, bool background, bool trueColor) {
-  platform::Rgb c = picture.Palette[index];
-  if (trueColor) {
-    return std::string(background ? "48;2;" : "38;2;") + std::to_string(c.R) + ";" +
-           std::to_string(c.G) + ";" + std::to_string(c.B);
+// The SGR sequence for a cell whose foreground shows colour Fg and whose background shows
+// Bg. Exact RGB on true colour; otherwise the nearest of the 16 standard colours, sent as
+// the text screen sends an attribute of those colours, so 8-colour terminals get bold for a
+// bright foreground and the dark half of a bright background.
+std::string CellSgr(const GraphicsPicture& picture, int fg, int bg, ColorDepth colors) {
+  if (colors == ColorDepth::TrueColor) {
+    std::string out = "\x1b[0";
+    for (auto [selector, index] : {std::pair{38, fg}, std::pair{48, bg}}) {
+      const platform::Rgb c = picture.Palette[index];
+      out += ";" + std::to_string(selector) + ";2;" + std::to_string(c.R) + ";" +
+             std::to_string(c.G) + ";" + std::to_string(c.B);
+    }
+    return out + "m";
   }
-  int bios = NearestStandardColor(c);
-  int ansi = (bios & 2) | ((bios & 1) << 2) | ((bios & 4) >> 2);
-  int base = (bios & 8) ? (background ? 100 : 90) : (background ? 40 : 30);
-  return std::to_string(base + ansi);
+  const int front = NearestStandardColor(picture.Palette[fg]);
+  const int back = NearestStandardColor(picture.Palette[bg]);
+  const auto attribute = static_cast<uint8_t>(front | (back & 7) << 4 | (back & 8) << 4);
+  return AttributeSgr(attribute, true, colors);
 }
 
+// Half blocks: each cell shows two picture pixels, the upper one in the foreground colour of
+// the upper half block. Outside UTF-8 that character cannot be sent, so each cell shows one
+// pixel as a space in its background colour.
 std::string RenderBlocks(const TerminalGraphicsCaps& caps, int columns, int rows,
                          const GraphicsPicture& picture) {
   GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
-  std::vector<uint8_t> pixels = ReducePicture(picture, place.Columns, 2 * place.Rows);
-  std::array<std::string, 16> fg, bg;
-  for (int c = 0; c < 16; ++c) {
-    fg[c] = ColorParams(picture, c, false, caps.TrueColor);
-    bg[c] = ColorParams(picture, c, true, caps.TrueColor);
-  }
+  const int perCell = caps.Utf8 ? 2 : 1;
+  std::vector<uint8_t> pixels = ReducePicture(picture, place.Columns, perCell * place.Rows);
+  std::array<std::string, 256> sgr;  // by foreground + 16 x background, made when first used
   std::string out;
   out.reserve(static_cast<size_t>(columns) * rows * 12);
   int shownFg = -1, shownBg = -1;
+  auto setColors = [&](int fg, int bg) {
+    if (fg == shownFg && bg == shownBg) return;
+    std::string& sequence = sgr[static_cast<size_t>(fg | bg << 4)];
+    if (sequence.empty()) sequence = CellSgr(picture, fg, bg, caps.Colors);
+    out += sequence;
+    shownFg = fg;
+    shownBg = bg;
+  };
   for (int row = 0; row < rows; ++row) {
     out += "\x1b[" + std::to_string(row + 1) + ";1H";
     for (int column = 0; column < columns; ++column) {
       int pr = row - place.Row, pc = column - place.Column;
       bool inside = pr >= 0 && pr < place.Rows && pc >= 0 && pc < place.Columns;
       if (!inside) {  // margin: black, whatever the foreground
-        if (shownBg != 0) out += "\x1b[" + bg[0] + "m";
-        shownBg = 0;
+        setColors(std::max(shownFg, 0), 0);
         out += ' ';
         continue;
       }
-      int top = pixels[static_cast<size_t>(2 * pr) * place.Columns + pc];
-      int bottom = pixels[static_cast<size_t>(2 * pr + 1) * place.Columns + pc];
-      if (top != shownFg || bottom != shownBg) {
-        out += "\x1b[";
-        if (top != shownFg) out += fg[top];
-        if (top != shownFg && bottom != shownBg) out += ';';
-        if (bottom != shownBg) out += bg[bottom];
-        out += 'm';
-        shownFg = top;
-        shownBg = bottom;
+      const size_t at = static_cast<size_t>(perCell * pr) * place.Columns + pc;
+      if (!caps.Utf8) {
+        setColors(std::max(shownFg, 0), pixels[at]);
+        out += ' ';
+        continue;
       }
+      setColors(pixels[at], pixels[at + place.Columns]);
       out += "\xe2\x96\x80";  // upper half block: top pixel in the foreground colour
     }
   }
@@ -474,9 +483,6 @@ bool SameCursor(const platform::MouseCursorView& a, const platform::MouseCursorV
 TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
                                            std::string& leftover) {
   TerminalGraphicsCaps caps;
-  const char* colorTerm = std::getenv("COLORTERM");
-  caps.TrueColor = colorTerm && (std::strcmp(colorTerm, "truecolor") == 0 ||
-                                 std::strcmp(colorTerm, "24bit") == 0);
   const char* tmux = std::getenv("TMUX");
   caps.InTmux = tmux && *tmux;
 

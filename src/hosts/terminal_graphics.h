@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal_output.h"
 #include "platform/graphics_view.h"
 
 namespace hosts {
@@ -20,7 +21,11 @@ struct TerminalGraphicsCaps {
   int CellWidthPx = 0;         // 0 when unknown
   int CellHeightPx = 0;
   bool SgrPixelMouse = false;  // the terminal confirmed mouse mode 1016
-  bool TrueColor = false;      // COLORTERM says truecolor
+  // How half blocks are coloured and drawn: the host sets these as for its text screen
+  // (bright colours through bold and dark backgrounds on 8 colours; outside UTF-8 plain
+  // spaces in the cell's colour instead of half blocks).
+  ColorDepth Colors = ColorDepth::Sixteen;
+  bool Utf8 = true;
 };
 
 // Asks the terminal once what it can show, with a hard timeout; never guesses from names

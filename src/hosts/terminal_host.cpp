@@ -471,6 +471,8 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
     if (!probed_) {
       std::string leftover;
       caps_ = ProbeTerminalGraphics(ttyFd, ttyFd, GraphicsProbeTimeoutMs, leftover);
+      caps_.Colors = style_.Colors;  // the picture keeps to what the text screen found
+      caps_.Utf8 = style_.Utf8;
       probed_ = true;
       if (!leftover.empty()) {
         std::vector<InputEvent> events;

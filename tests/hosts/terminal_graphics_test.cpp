@@ -14,6 +14,7 @@
 #include <util.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -70,11 +71,13 @@ TerminalGraphicsCaps Caps(PixelProtocol protocol, int cellW = 0, int cellH = 0) 
 struct Cell {
   std::string Glyph;
   int Fg = -1, Bg = -1;  // SGR 30..37/90..97 and 40..47/100..107, or 1000000 + RGB
+  bool Bold = false;
 };
 
 std::map<std::pair<int, int>, Cell> ReadBlocks(const std::string& frame) {
   std::map<std::pair<int, int>, Cell> screen;  // (column, row), 1-based
   int row = 1, column = 1, fg = -1, bg = -1;
+  bool bold = false;
   for (size_t i = 0; i < frame.size();) {
     if (frame[i] == '\x1b') {
       size_t end = frame.find_first_of("Hm", i);
@@ -99,6 +102,9 @@ std::map<std::pair<int, int>, Cell> ReadBlocks(const std::string& frame) {
             k += 4;
           } else if (v == 0) {
             fg = bg = -1;
+            bold = false;
+          } else if (v == 1 || v == 22) {
+            bold = v == 1;
           } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
             fg = v;
           } else {
@@ -110,7 +116,7 @@ std::map<std::pair<int, int>, Cell> ReadBlocks(const std::string& frame) {
       continue;
     }
     size_t length = frame[i] == ' ' ? 1 : 3;
-    screen[{column, row}] = {frame.substr(i, length), fg, bg};
+    screen[{column, row}] = {frame.substr(i, length), fg, bg, bold};
     ++column;
     i += length;
   }
@@ -341,13 +347,72 @@ TEST(TerminalGraphicsBlocks, TrueColorUsesTheShownColorsAndOddPalettesFindTheNea
   picture.Palette[6] = {200, 10, 10};  // a changed DAC entry
   Fill(picture, 0, 0, 639, 479, 6);
   TerminalGraphicsCaps caps = Caps(PixelProtocol::Blocks);
-  caps.TrueColor = true;
+  caps.Colors = hosts::ColorDepth::TrueColor;
   auto screen = ReadBlocks(hosts::RenderGraphicsFrame(caps, 80, 25, picture));
   EXPECT_EQ(screen[Key(40, 12)].Fg, 1000000 + 200 * 65536 + 10 * 256 + 10);
   EXPECT_EQ(screen[Key(40, 12)].Bg, 1000000 + 200 * 65536 + 10 * 256 + 10);
   EXPECT_EQ(screen[Key(1, 1)].Bg, 1000000);  // margin: black
   screen = ReadBlocks(hosts::RenderGraphicsFrame(Caps(PixelProtocol::Blocks), 80, 25, picture));
   EXPECT_EQ(screen[Key(40, 12)].Fg, 31);  // nearest standard colour: red
+}
+
+// With 8 colours the map follows the text screen's rule: a bright top pixel (the
+// foreground) is bold with its dark colour, a bright bottom pixel (the background) shows
+// as its dark half. Outside UTF-8 each cell is a space in its most frequent colour other
+// than black. Neither form may send a bright SGR colour or a byte above ASCII.
+TEST(TerminalGraphicsBlocks, EightColoursAndAsciiOnlyTerminalsGetWhatTheyCanShow) {
+  GraphicsPicture picture = BlackPicture();
+  Fill(picture, 0, 100, 639, 100, 10);  // light green line: top halves of row 6
+  Fill(picture, 0, 120, 639, 120, 2);   // dark green line: top halves of row 7
+  picture.Pixels[300 * W + 333] = 14;   // yellow: bottom half of cell (41, 16)
+  Fill(picture, 600, 0, 639, 3, 4);     // red top-right corner: (73, 1)
+  struct Case {
+    hosts::ColorDepth Colors;
+    bool Utf8;
+    int LineFg, LineBg;  // the light green line's cell
+    bool LineBold;
+    int DarkLineFg;      // the dark green line's cell, drawn after it
+    int YellowBg, RedCell;
+  };
+  const Case cases[] = {
+      {hosts::ColorDepth::Eight, true, 32, 40, true, 32, 43, 31},
+      {hosts::ColorDepth::Sixteen, true, 92, 40, false, 32, 103, 31},
+      {hosts::ColorDepth::Sixteen, false, -1, 102, false, -1, 103, 41},
+      {hosts::ColorDepth::Eight, false, -1, 42, false, -1, 43, 41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colours " << static_cast<int>(c.Colors) << " utf8 " << c.Utf8);
+    TerminalGraphicsCaps caps = Caps(PixelProtocol::Blocks);
+    caps.Colors = c.Colors;
+    caps.Utf8 = c.Utf8;
+    const std::string frame = hosts::RenderGraphicsFrame(caps, 80, 25, picture);
+    if (!c.Utf8) {
+      EXPECT_EQ(std::count_if(frame.begin(), frame.end(), [](char b) { return (b & 0x80) != 0; }), 0);
+    }
+    auto screen = ReadBlocks(frame);
+    ASSERT_EQ(screen.size(), 80u * 25u);
+    for (const auto& [at, cell] : screen) {
+      if (c.Colors == hosts::ColorDepth::Eight) {
+        ASSERT_TRUE(cell.Fg == -1 || (cell.Fg >= 30 && cell.Fg <= 37)) << cell.Fg;
+        ASSERT_TRUE(cell.Bg >= 40 && cell.Bg <= 47) << cell.Bg;
+      }
+      ASSERT_EQ(cell.Glyph, c.Utf8 && at.first >= 7 && at.first <= 73 ? HalfBlock : " ");
+    }
+    const Cell& line = screen[Key(40, 6)];
+    if (c.Utf8) {
+      EXPECT_EQ(line.Fg, c.LineFg);
+      EXPECT_EQ(screen[Key(40, 7)].Fg, c.DarkLineFg);
+      EXPECT_FALSE(screen[Key(40, 7)].Bold);  // bold does not run on into dark colours
+      EXPECT_EQ(screen[Key(73, 1)].Fg, c.RedCell);
+    } else {
+      EXPECT_EQ(screen[Key(40, 7)].Bg, 42);
+      EXPECT_EQ(screen[Key(73, 1)].Bg, c.RedCell);
+    }
+    EXPECT_EQ(line.Bg, c.LineBg);
+    EXPECT_EQ(line.Bold, c.LineBold);
+    EXPECT_EQ(screen[Key(41, 16)].Bg, c.YellowBg);
+    EXPECT_EQ(screen[Key(1, 1)].Bg, 40);  // margins stay black
+  }
 }
 
 TEST(TerminalGraphicsBlocks, PictureKeepsFourToThreeOnMeasuredCells) {
@@ -662,7 +727,6 @@ TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
 }
 
 TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
-  setenv("COLORTERM", "truecolor", 1);
   Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1b[?62;22c");
   auto start = std::chrono::steady_clock::now();
   TerminalGraphicsCaps caps = Probe(3000);
@@ -672,7 +736,6 @@ TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 20);
   EXPECT_TRUE(caps.SgrPixelMouse);
-  EXPECT_TRUE(caps.TrueColor);
   EXPECT_FALSE(caps.InTmux);
   EXPECT_EQ(leftover_, "");
 }
