@@ -322,6 +322,9 @@ void TerminalHost::RedrawAll() {
   memo_ = GraphicsFrameMemo{};
   if (graphics_ && probed_) out_ += ClearGraphicsFrame(caps_);
   out_ += "\x1b[0m\x1b[2J";
+  // The terminal may have been given back meanwhile (Ctrl-Z), which shows its cursor; the
+  // picture has none, and the text screen sets it when it is drawn.
+  if (graphics_) out_ += HideCursorSequence;
 }
 
 void TerminalHost::Present() {
@@ -484,7 +487,7 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
     graphics_ = true;
     memo_ = GraphicsFrameMemo{};
     out_ += ClearGraphicsFrame(caps_);
-    out_ += "\x1b[?25l";  // the text cursor has no place on the picture
+    out_ += HideCursorSequence;  // the text cursor has no place on the picture
     if (mouse_) {
       mouseReporting = caps_.SgrPixelMouse ? 2 : 1;
       out_ += MouseOnSequence;

@@ -67,6 +67,7 @@ inline constexpr std::string_view EnterScreenSequence =
 inline constexpr std::string_view LeaveScreenSequence =
     "\x1b[0m\x1b[?25h\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h"
     "\x1b[?1049l";
+inline constexpr std::string_view HideCursorSequence = "\x1b[?25l";
 inline constexpr std::string_view MouseOnSequence =
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 inline constexpr std::string_view PixelMouseOnSequence = "\x1b[?1016h";

@@ -21,6 +21,12 @@
 #include <optional>
 #include <thread>
 
+#include "hosts/hosts.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+#include "pty_session.h"
+
 namespace {
 
 using hosts::GraphicsPicture;
@@ -783,6 +789,80 @@ TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutIsLeftOver) {
   TerminalGraphicsCaps caps = Probe(300);
   EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
   EXPECT_EQ(leftover_, "z\x1b[1");
+}
+
+// ---- the map shown by the terminal host on a pseudo-terminal ----
+
+// The child: the terminal host shows a blue graphics screen and reports each key as
+// "k<ascii>;" until Enter.
+void ShowMapUntilEnter(int results) {
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("STERNKAT_COLORS", "16", 1);
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "TMUX", "STERNKAT_NO_MOUSE"}) unsetenv(name);
+  std::string error;
+  auto host = hosts::CreateTerminalHost(error);
+  if (!host) {
+    (void)!write(results, "no host", 7);
+    return;
+  }
+  platform::InstallHost(host.get());
+  platform::SetGraphicsMode(true);
+  platform::FillScreen(1);
+  (void)!write(results, "[map]", 5);
+  for (;;) {
+    const int ascii = platform::ReadKey();
+    const std::string entry = "k" + std::to_string(ascii) + ";";
+    (void)!write(results, entry.data(), entry.size());
+    if (ascii == 13) break;
+  }
+  platform::SetGraphicsMode(false);
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+// Whether the terminal shows its cursor after Bytes: the last ?25h or ?25l decides; without
+// one it stays as it was (Shown).
+bool CursorShownAfter(const std::string& bytes, bool shown) {
+  const size_t at = bytes.rfind("\x1b[?25");
+  if (at == std::string::npos || at + 5 >= bytes.size()) return shown;
+  return bytes[at + 5] == 'h';
+}
+
+TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
+  using namespace pty_session;
+  PtyChild child = StartUnderShell(ShowMapUntilEnter);
+  ASSERT_GT(child.Pid, 0);
+  std::string screen, results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[c", 3000)) << Printable(screen);
+  Type(child.Master, "\x1b[?62c");  // no pictures: half blocks
+  ASSERT_TRUE(ReadUntil(child.Results, results, "[map]", 3000)) << results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[0;34;44m", 3000)) << Printable(screen);
+  ReadQuiet(child.Master, screen, 100);
+  EXPECT_FALSE(CursorShownAfter(screen, true));
+
+  Type(child.Master, "\x1a");  // Ctrl-Z; the shell continues the job at once
+  ASSERT_TRUE(ReadUntil(child.Results, results, "[stopped][continued]", 3000)) << results;
+  Type(child.Master, "x");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "k120;", 3000)) << results;
+  ReadQuiet(child.Master, screen, 100);
+  // The terminal was given back while stopped and taken again, the picture drawn anew.
+  const size_t left = screen.rfind("\x1b[?1049l");
+  const size_t back = screen.rfind("\x1b[?1049h");
+  ASSERT_NE(left, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  ASSERT_LT(left, back);
+  const std::string resumed = screen.substr(back);
+  EXPECT_NE(resumed.find("\x1b[0;34;44m"), std::string::npos);
+  EXPECT_FALSE(CursorShownAfter(resumed, true)) << Printable(resumed.substr(0, 200));
+
+  Type(child.Master, "\r");
+  std::string end;
+  ASSERT_TRUE(ReadUntil(child.Master, end, "\x1b[?1049l", 3000));
+  EXPECT_TRUE(CursorShownAfter(end, false));  // shown again at the end
+  const int status = WaitForChild(child.Pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(child.Master);
+  close(child.Results);
 }
 
 }  // namespace
