@@ -40,6 +40,11 @@ using Clock = std::chrono::steady_clock;
 
 // How long the graphics probe may wait for the terminal's answers.
 constexpr int GraphicsProbeTimeoutMs = 400;
+// Shown on the main screen while a report is typed on standard input.
+constexpr std::string_view ReportPromptUtf8 =
+    "Sternkat liest den Bericht von der Tastatur \xE2\x80\x93 Ende mit Strg-D am Zeilenanfang:\r\n";
+constexpr std::string_view ReportPromptAscii =
+    "Sternkat liest den Bericht von der Tastatur - Ende mit Strg-D am Zeilenanfang:\r\n";
 // Reads taken in one poll at most, so a flood of mouse reports cannot hold the program.
 constexpr int MaxReadsPerPoll = 64;
 
@@ -216,6 +221,7 @@ class TerminalHost : public platform::Host {
   void Sleep(unsigned milliseconds) override;
   bool HasMouse() const override { return mouse_; }
   void GraphicsModeChanged(bool graphicsOpen) override;
+  bool ReadStandardInput(std::string& text) override;
   void Finish() override;
 
  private:
@@ -502,6 +508,31 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
     RedrawAll();
   }
   Flush();
+}
+
+// True when standard input is the terminal the host runs on: /dev/tty is the controlling
+// terminal, and a terminal that belongs to our session is that one.
+bool StandardInputIsTheTerminal() {
+  return isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0);
+}
+
+// Standard input that is our own terminal would give nothing in raw mode: as reading the
+// console did under DOS, the person types the text in the terminal's line mode, each line
+// shown as it is typed, until Ctrl-D. The main screen is shown meanwhile, so the typed
+// lines stay readable there after the end; then the program's screen comes back.
+bool TerminalHost::ReadStandardInput(std::string& text) {
+  if (finished_ || !StandardInputIsTheTerminal()) return Host::ReadStandardInput(text);
+  Flush();
+  terminalWanted = 0;  // Ctrl-Z and fg meanwhile leave the line mode as it is
+  RestoreTerminal();
+  WriteRaw(style_.Utf8 ? ReportPromptUtf8 : ReportPromptAscii);
+  const bool ok = Host::ReadStandardInput(text);
+  terminalWanted = 1;
+  TakeTerminal();
+  MeasureTerminal();
+  RedrawAll();
+  Present();
+  return ok;
 }
 
 void TerminalHost::Finish() {

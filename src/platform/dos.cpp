@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host.h"
+
 namespace platform {
 
 namespace {
@@ -232,18 +234,19 @@ DosFile::~DosFile() { Forget(*this); }
 void ResetText(DosFile& file, const std::string& name) {
   Forget(file);
   file.Name = name;
-  std::FILE* in = stdin;
-  if (!name.empty()) {
+  if (name.empty()) {
+    // Standard input goes through the host: it may be the terminal the host is showing.
+    if (!ActiveHost().ReadStandardInput(file.Text)) RunError(ioerror::DiskRead, name);
+  } else {
     OpenStream(file, name, "rb", false);
-    in = file.Handle;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.Handle)) > 0) file.Text.append(chunk, got);
+    const bool failed = std::ferror(file.Handle) != 0;
+    std::fclose(file.Handle);
+    file.Handle = nullptr;
+    if (failed) RunError(ioerror::DiskRead, name);
   }
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) file.Text.append(chunk, got);
-  bool failed = std::ferror(in) != 0;
-  if (file.Handle) std::fclose(file.Handle);
-  file.Handle = nullptr;
-  if (failed) RunError(ioerror::DiskRead, name);
   file.ReadingText = true;
   file.TextPos = 0;
 }

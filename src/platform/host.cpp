@@ -1,9 +1,27 @@
 // The host that runs the program. Until one is installed, a quiet host without input.
 #include "platform/host.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/dos.h"
 
 namespace platform {
+
+bool Host::ReadStandardInput(std::string& text) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got > 0) {
+      text.append(chunk, static_cast<size_t>(got));
+    } else if (got == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
 
 namespace {
 class QuietHost : public Host {

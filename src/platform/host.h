@@ -3,6 +3,8 @@
 // knows which host runs it.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 class Host {
@@ -22,6 +24,10 @@ class Host {
   virtual bool HasMouse() const = 0;
   // Graphics were opened or closed.
   virtual void GraphicsModeChanged(bool graphicsOpen) = 0;
+  // Reads standard input to its end into Text, for a text file opened without a name;
+  // false on a read error. Reads it as it is; a host whose terminal is also standard
+  // input hands that terminal over for typing in its line mode while it reads.
+  virtual bool ReadStandardInput(std::string& text);
   // The program ends: give the terminal back, leaving what the program left on its text
   // screen readable, or write the final screen where a scripted run asked for it.
   virtual void Finish() = 0;

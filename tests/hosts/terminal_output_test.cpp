@@ -1,5 +1,6 @@
 // The terminal host's text output: colours, glyphs, changed-cells drawing, the notice for
-// a small terminal and the text left behind after the end.
+// a small terminal and the text left behind after the end; and the terminal handed over
+// for a report typed on standard input.
 #include "hosts/terminal_output.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/hosts.h"
 #include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "pty_session.h"
 
 namespace {
 
@@ -226,6 +232,72 @@ TEST(TerminalOutput, ScreenTextAfterTheEnd) {
             "Bye bye!\r\n\r\n    Gr\xC3\xB6\xC3\x9F" "e\r\n" + std::string(79, ' ') + "\xE2\x96\x88\r\n");
   EXPECT_EQ(hosts::ScreenAsText(screen.Cells.data(), false),
             "Bye bye!\r\n\r\n    Grose\r\n" + std::string(79, ' ') + "#\r\n");
+}
+
+// ---- a report typed on the terminal as standard input ----
+
+// The child: standard input is the terminal. The terminal host shows a screen, the report
+// is read from standard input as "-a" without a file does, and its text is reported as
+// "[text]"; then one key is read and reported as "k<ascii>;".
+void ReadReportFromTheTerminal(int results) {
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  std::string error;
+  auto host = hosts::CreateTerminalHost(error);
+  if (!host) {
+    (void)!write(results, "no host", 7);
+    return;
+  }
+  platform::InstallHost(host.get());
+  platform::ResetTextScreen();
+  platform::WriteLn("Bereit");
+  host->Present();
+  platform::DosFile report;
+  platform::ResetText(report, "");
+  const std::string text = "[" + report.Text + "]";
+  (void)!write(results, text.data(), text.size());
+  platform::WriteLn("Fertig");
+  const std::string key = "k" + std::to_string(platform::ReadKey()) + ";";
+  (void)!write(results, key.data(), key.size());
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+TEST(TerminalHostStandardInput, AReportTypedOnTheTerminalIsReadInLineModeUntilCtrlD) {
+  using namespace pty_session;
+  PtyChild child = StartOnPty(ReadReportFromTheTerminal, true);
+  ASSERT_GT(child.Pid, 0);
+  std::string screen, results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
+  // The terminal is handed over in line mode, off the program's screen, with a hint.
+  EXPECT_TRUE(ReadUntil(child.Master, screen, "Strg-D", 3000)) << Printable(screen);
+  const size_t handedOver = screen.rfind("\x1b[?1049l");
+  EXPECT_NE(handedOver, std::string::npos);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+
+  Type(child.Master, "erste Zeile\n");
+  EXPECT_TRUE(ReadUntil(child.Master, screen, "erste Zeile", 3000));  // echoed as typed
+  Type(child.Master, "zweite\n\x04");                                // Ctrl-D ends it
+  EXPECT_TRUE(ReadUntil(child.Results, results, "]", 3000));
+  EXPECT_EQ(results, "[erste Zeile\nzweite\n]");
+
+  // The terminal is taken back: raw keys, the program's screen drawn again.
+  std::string after;
+  EXPECT_TRUE(ReadUntil(child.Master, after, "Fertig", 3000)) << Printable(after);
+  EXPECT_NE(after.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(after.find("Bereit"), std::string::npos);
+  ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
+  EXPECT_FALSE(modes.c_lflag & ICANON);
+  Type(child.Master, "x");  // a key without Enter
+  EXPECT_TRUE(ReadUntil(child.Results, results, "k120;", 3000)) << results;
+  const int status = WaitForChild(child.Pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(child.Master);
+  close(child.Results);
 }
 
 }  // namespace

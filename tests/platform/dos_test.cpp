@@ -1,6 +1,7 @@
 // Files with the run-time's error numbers, the case-blind lookup and the text reader.
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/host.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -45,6 +47,57 @@ TEST_F(DosTest, ReadLnSplitsCrLfLfAndCrAndCutsAt255) {
   EXPECT_TRUE(platform::Eof(f));
   EXPECT_EQ(platform::ReadLn(f), "");
   platform::Close(f);
+}
+
+// A host that gives a text as standard input, or fails to read it.
+class StandardInputHost : public platform::Host {
+ public:
+  StandardInputHost() { platform::InstallHost(this); }
+  ~StandardInputHost() override { platform::InstallHost(nullptr); }
+  void Present() override {}
+  void PollInput() override {}
+  void WaitForInput(int) override {}
+  void Sleep(unsigned) override {}
+  bool HasMouse() const override { return false; }
+  void GraphicsModeChanged(bool) override {}
+  void Finish() override {}
+  bool ReadStandardInput(std::string& text) override {
+    ++Reads;
+    text += Input;
+    return !Fails;
+  }
+  std::string Input;
+  bool Fails = false;
+  int Reads = 0;
+};
+
+TEST_F(DosTest, AnEmptyNameReadsStandardInputThroughTheHost) {
+  StandardInputHost host;
+  host.Input = "eins\r\nzwei\n";
+  platform::DosFile f;
+  platform::ResetText(f, "");
+  EXPECT_EQ(host.Reads, 1);
+  EXPECT_EQ(platform::ReadLn(f), "eins");
+  EXPECT_EQ(platform::ReadLn(f), "zwei");
+  EXPECT_TRUE(platform::Eof(f));
+  host.Fails = true;
+  EXPECT_EQ(ErrorOf([&] { platform::ResetText(f, ""); }), 100);
+}
+
+TEST_F(DosTest, RedirectedStandardInputIsReadToItsEnd) {
+  std::string report;
+  for (int i = 0; i < 20000; ++i) report += "Zeile " + std::to_string(i) + "\r\n";  // > one read
+  WriteFile("report.txt", report);
+  const int saved = dup(STDIN_FILENO);
+  const int file = open("report.txt", O_RDONLY);
+  ASSERT_GE(file, 0);
+  dup2(file, STDIN_FILENO);
+  close(file);
+  platform::DosFile f;
+  platform::ResetText(f, "");  // through the default host
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(f.Text, report);
 }
 
 TEST_F(DosTest, OwnFilesAreFoundWithoutRegardToCase) {
