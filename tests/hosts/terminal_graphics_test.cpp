@@ -1,6 +1,7 @@
 // Tests of the graphics screen in a terminal: the frames are decoded again (a small half-block
 // screen, a sixel reader, a PNG inflater) and compared with the picture; the probe talks to
-// a pseudo-terminal that plays silent, kitty, sixel and tmux terminals.
+// a pseudo-terminal that plays silent, kitty, sixel and tmux terminals; and the terminal
+// host shows the map on a pseudo-terminal across Ctrl-Z and fg.
 #include "hosts/terminal_graphics.h"
 
 #include <fcntl.h>
