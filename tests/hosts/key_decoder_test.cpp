@@ -23,6 +23,7 @@
 #include "hosts/hosts.h"
 #include "platform/crt.h"
 #include "platform/host.h"
+#include "pty_session.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -35,20 +36,7 @@ using hosts::KeyDecoder;
 using Key = std::pair<int, int>;
 using Keys = std::vector<Key>;
 
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "ESC ";
-    } else if (c < 32 || c >= 127) {
-      out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15] + " ";
-    } else {
-      out += static_cast<char>(c);
-      out += ' ';
-    }
-  }
-  return out;
-}
+using pty_session::Printable;
 
 Keys KeysOf(const std::vector<InputEvent>& events) {
   Keys keys;
@@ -332,78 +320,11 @@ TEST(KeyDecoder, KeysAndMouseReportsMixed) {
 
 // ---- the same path through the terminal host, on a pseudo-terminal ------------------------
 
-// A child process whose controlling terminal is the slave side of a pseudo-terminal.
-struct PtyChild {
-  pid_t Pid = -1;
-  int Master = -1;
-  int Results = -1;  // what the child reports back
-};
-
-// Starts Body in a child with the pseudo-terminal as its terminal; Body writes its findings
-// to the file descriptor it is given.
-template <class F>
-PtyChild StartOnPty(F body) {
-  PtyChild child;
-  child.Master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (child.Master < 0 || grantpt(child.Master) != 0 || unlockpt(child.Master) != 0) return child;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  const std::string slaveName = ptsname(child.Master);
-  int results[2];
-  if (pipe(results) != 0) return child;
-  child.Pid = fork();
-  if (child.Pid == 0) {
-    close(results[0]);
-    setsid();
-    const int slave = open(slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    ioctl(slave, TIOCSWINSZ, &size);
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);  // keys must come from the terminal, not from standard input
-    body(results[1]);
-    _exit(0);
-  }
-  close(results[1]);
-  child.Results = results[0];
-  return child;
-}
-
-// Reads what the child's terminal output holds until Wanted appears or the time is up.
-bool ReadUntil(int fd, std::string& seen, const std::string& wanted, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (seen.find(wanted) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          end - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return false;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval tv{0, static_cast<suseconds_t>(std::min<long>(left, 100) * 1000)};
-    if (select(fd + 1, &readable, nullptr, nullptr, &tv) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n <= 0) return seen.find(wanted) != std::string::npos;
-      seen.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  return true;
-}
-
-void Type(int master, const std::string& bytes) {
-  ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
-
-int WaitForChild(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 500; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
+using pty_session::PtyChild;
+using pty_session::ReadUntil;
+using pty_session::StartOnPty;
+using pty_session::Type;
+using pty_session::WaitForChild;
 
 // The child: keys read through the platform keyboard from the terminal host, reported as
 // "ascii,scan;" until Enter, then the host finishes with a line on its screen.
