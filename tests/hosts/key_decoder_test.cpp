@@ -329,13 +329,8 @@ using pty_session::WaitForChild;
 // The child: keys read through the platform keyboard from the terminal host, reported as
 // "ascii,scan;" until Enter, then the host finishes with a line on its screen.
 void ReadKeysUntilEnter(int results) {
-  std::string error;
-  auto host = hosts::CreateTerminalHost(error);
-  if (!host) {
-    (void)!write(results, "no host", 7);
-    return;
-  }
-  platform::InstallHost(host.get());
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
   platform::ResetTextScreen();
   platform::WriteLn("Bereit");
   for (;;) {

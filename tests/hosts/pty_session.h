@@ -15,10 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "hosts/hosts.h"
+#include "platform/host.h"
 
 namespace pty_session {
 
@@ -129,6 +133,19 @@ PtyChild StartUnderShell(F body) {
         }
       },
       false);
+}
+
+// In the child: creates the terminal host and installs it; without one, reports "no host"
+// on Results and gives null.
+inline std::unique_ptr<platform::Host> InstallTerminalHost(int results) {
+  std::string error;
+  auto host = hosts::CreateTerminalHost(error);
+  if (!host) {
+    (void)!write(results, "no host", 7);
+    return nullptr;
+  }
+  platform::InstallHost(host.get());
+  return host;
 }
 
 // Reads from Fd until Wanted appears in Seen or the time is up.

@@ -800,13 +800,8 @@ void ShowMapUntilEnter(int results) {
   setenv("LANG", "C.UTF-8", 1);
   setenv("STERNKAT_COLORS", "16", 1);
   for (const char* name : {"LC_ALL", "LC_CTYPE", "TMUX", "STERNKAT_NO_MOUSE"}) unsetenv(name);
-  std::string error;
-  auto host = hosts::CreateTerminalHost(error);
-  if (!host) {
-    (void)!write(results, "no host", 7);
-    return;
-  }
-  platform::InstallHost(host.get());
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
   platform::SetGraphicsMode(true);
   platform::FillScreen(1);
   (void)!write(results, "[map]", 5);

@@ -243,13 +243,8 @@ void ReadReportFromTheTerminal(int results) {
   setenv("LANG", "C.UTF-8", 1);
   unsetenv("LC_ALL");
   unsetenv("LC_CTYPE");
-  std::string error;
-  auto host = hosts::CreateTerminalHost(error);
-  if (!host) {
-    (void)!write(results, "no host", 7);
-    return;
-  }
-  platform::InstallHost(host.get());
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
   platform::ResetTextScreen();
   platform::WriteLn("Bereit");
   host->Present();
