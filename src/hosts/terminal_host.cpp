@@ -22,6 +22,8 @@
 #include "hosts/key_decoder.h"
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_output.h"
+#include "hosts/terminal_probe.h"
+#include "hosts/tty_io.h"
 #include "platform/crt.h"
 #include "platform/graphics_view.h"
 #include "platform/keyboard.h"
@@ -31,6 +33,7 @@
 // (columns, lines, ...) stay out of this file.
 extern "C" int setupterm(const char* term, int fd, int* errret);
 extern "C" int tigetnum(const char* capname);
+extern "C" char* tigetstr(const char* capname);
 #endif
 
 namespace hosts {
@@ -38,8 +41,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the graphics probe may wait for the terminal's answers.
+// How long the graphics and colour probes may wait for the terminal's answers.
 constexpr int GraphicsProbeTimeoutMs = 400;
+constexpr int ColorProbeTimeoutMs = 400;
 // Shown on the main screen while a report is typed on standard input.
 constexpr std::string_view ReportPromptUtf8 =
     "Sternkat liest den Bericht von der Tastatur \xE2\x80\x93 Ende mit Strg-D am Zeilenanfang:\r\n";
@@ -57,6 +61,10 @@ termios rawTermios{};
 volatile sig_atomic_t terminalTaken = 0;   // raw mode and the alternate screen are on
 volatile sig_atomic_t terminalWanted = 0;  // the host runs: take the terminal back on SIGCONT
 volatile sig_atomic_t mouseReporting = 0;  // 0 off, 1 on, 2 on with pixel reports
+// Keypad-transmit mode on and off (terminfo smkx, rmkx): with it, every terminal sends Ins,
+// Del and the keypad in the forms the key decoder reads; empty without terminfo.
+char keypadOn[64] = "";
+char keypadOff[64] = "";
 
 constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
@@ -66,26 +74,7 @@ struct sigaction previousActions[std::size(FatalSignals) + std::size(OtherSignal
 constexpr char WakeResized = 'W';
 constexpr char WakeRedraw = 'R';
 
-void WriteRaw(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      fd_set writable;
-      FD_ZERO(&writable);
-      FD_SET(fd, &writable);
-      select(fd + 1, nullptr, &writable, nullptr, nullptr);
-    } else {
-      return;  // the terminal is gone; nothing more to show
-    }
-  }
-}
-
-void WriteRaw(std::string_view bytes) { WriteRaw(ttyFd, bytes.data(), bytes.size()); }
+void WriteRaw(std::string_view bytes) { WriteAll(ttyFd, bytes.data(), bytes.size()); }
 
 void Wake(char reason) {
   const int saved = errno;
@@ -98,6 +87,7 @@ void Wake(char reason) {
 void RestoreTerminal() {
   if (!terminalTaken) return;
   terminalTaken = 0;
+  WriteRaw(keypadOff);
   WriteRaw(LeaveScreenSequence);
   tcsetattr(ttyFd, TCSAFLUSH, &savedTermios);
 }
@@ -107,6 +97,7 @@ void TakeTerminal() {
   if (terminalTaken) return;
   tcsetattr(ttyFd, TCSANOW, &rawTermios);
   WriteRaw(EnterScreenSequence);
+  WriteRaw(keypadOn);
   if (mouseReporting) WriteRaw(MouseOnSequence);
   if (mouseReporting == 2) WriteRaw(PixelMouseOnSequence);
   terminalTaken = 1;
@@ -205,6 +196,18 @@ int TerminfoColors(int fd) {
 #endif
 }
 
+// Keypad-transmit mode's two strings from terminfo, kept for the signal handlers.
+void LoadKeypadStrings() {
+#ifdef STERNKAT_HAVE_TERMINFO
+  for (auto [name, target] : {std::pair{"smkx", keypadOn}, std::pair{"rmkx", keypadOff}}) {
+    const char* value = tigetstr(name);
+    target[0] = 0;
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+    if (std::strlen(value) < sizeof keypadOn) std::strcpy(target, value);
+  }
+#endif
+}
+
 int MillisecondsSince(Clock::time_point start) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -250,6 +253,7 @@ class TerminalHost : public platform::Host {
   bool probed_ = false;
   TerminalGraphicsCaps caps_;
   GraphicsFrameMemo memo_;
+  ShownGraphics shownGraphics_;
   bool finished_ = false;
   int hangups_ = 0;
 };
@@ -277,8 +281,8 @@ bool TerminalHost::Open(std::string& error) {
   }
 
   style_.Utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  style_.Colors = ChooseColorDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
-                                   TerminfoColors(ttyFd), std::getenv("STERNKAT_COLORS"));
+  const int terminfoColors = TerminfoColors(ttyFd);
+  if (terminfoColors >= 0) LoadKeypadStrings();
   decoder_.Utf8 = style_.Utf8;
   decoder_.EscapeDelayMs = EscapeDelayFromEnvironment(std::getenv("ESCDELAY"));
   mouse_ = std::getenv("STERNKAT_NO_MOUSE") == nullptr;
@@ -303,6 +307,18 @@ bool TerminalHost::Open(std::string& error) {
   terminalWanted = 1;
   TakeTerminal();
   MeasureTerminal();
+  // Terminfo's colour count is a floor: a terminal that answers for colour 15 shows 16.
+  const ColorQuestion question = ColorDepthQuestion(std::getenv("TERM"), std::getenv("COLORTERM"),
+                                                    terminfoColors, std::getenv("STERNKAT_COLORS"));
+  style_.Colors = question.Known;
+  if (question.Ask) {
+    std::vector<InputEvent> typed;
+    lastByte_ = Clock::now();
+    const ProbeAnswers answers =
+        RunTerminalProbe(ttyFd, ttyFd, ColorProbeQueries(), ColorProbeTimeoutMs, decoder_, typed);
+    style_.Colors = answers.PaletteAnswered ? ColorDepth::Sixteen : ColorDepth::Eight;
+    Deliver(typed);
+  }
   return true;
 }
 
@@ -326,6 +342,7 @@ void TerminalHost::RedrawAll() {
   noticeShown_ = false;
   shown_ = ShownScreen{};
   memo_ = GraphicsFrameMemo{};
+  shownGraphics_ = ShownGraphics{};
   if (graphics_ && probed_) out_ += ClearGraphicsFrame(caps_);
   out_ += "\x1b[0m\x1b[2J";
   // The terminal may have been given back meanwhile (Ctrl-Z), which shows its cursor; the
@@ -344,8 +361,11 @@ void TerminalHost::Present() {
     return;
   }
   if (graphics_ && platform::GraphicsActive()) {
+    // The picture is looked at only when something may have changed it, and sent only
+    // where it did change.
     if (GraphicsFrameDue(memo_, columns_, rows_)) {
-      out_ += RenderGraphicsFrame(caps_, columns_, rows_);
+      out_ += UpdateGraphicsFrame(caps_, columns_, rows_, CaptureGraphicsPlanes(), memo_.Cursor,
+                                  shownGraphics_);
     }
     Flush();
     return;
@@ -406,7 +426,8 @@ bool TerminalHost::Deliver(const std::vector<InputEvent>& events) {
         platform::PushKey(event.Ascii, event.Scan);
       }
       delivered = true;
-    } else if (mouse_ && graphics_ && platform::GraphicsActive()) {
+    } else if (event.What == InputEvent::Type::Mouse && mouse_ && graphics_ &&
+               platform::GraphicsActive()) {
       // The mouse driver counts the pointer's moves as motion itself, one mickey a pixel.
       int x = 0, y = 0;
       MapMouseToScreen(caps_, columns_, rows_, mouseReporting == 2, event.X, event.Y, x, y);
@@ -478,20 +499,20 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
   Flush();
   if (graphicsOpen) {
     if (!probed_) {
-      std::string leftover;
-      caps_ = ProbeTerminalGraphics(ttyFd, ttyFd, GraphicsProbeTimeoutMs, leftover);
+      std::vector<InputEvent> typed;
+      lastByte_ = Clock::now();
+      caps_ = ProbeTerminalGraphics(ttyFd, ttyFd, GraphicsProbeTimeoutMs,
+                                    ForcedPixelProtocol(std::getenv("STERNKAT_GRAPHICS")),
+                                    decoder_, typed);
       caps_.Colors = style_.Colors;  // the picture keeps to what the text screen found
       caps_.Utf8 = style_.Utf8;
       probed_ = true;
-      if (!leftover.empty()) {
-        std::vector<InputEvent> events;
-        lastByte_ = Clock::now();
-        DecodeBytes(decoder_, leftover, events);
-        Deliver(events);
-      }
+      graphics_ = true;  // mouse reports typed meanwhile belong to the picture
+      Deliver(typed);
     }
     graphics_ = true;
     memo_ = GraphicsFrameMemo{};
+    shownGraphics_ = ShownGraphics{};
     out_ += ClearGraphicsFrame(caps_);
     out_ += HideCursorSequence;  // the text cursor has no place on the picture
     if (mouse_) {

@@ -18,10 +18,14 @@ constexpr std::array<uint8_t, 16> StandardAttributes = {0,  1,  2,  3,  4,  5,  
                                                         56, 57, 58, 59, 60, 61, 62, 63};
 
 // The 64 EGA-compatible DAC colours: bits 2/1/0 add two thirds of red/green/blue, bits
-// 5/4/3 one third (42 and 21 of 63).
+// 5/4/3 one third. The thirds are those of the standard colours (AAh and 55h of FFh),
+// taken to 6 bits; the 16 that the attribute registers select are StandardColors.
 DacColor StandardDac(uint8_t d) {
+  constexpr uint8_t TwoThirds = StandardColors[4].R >> 2, OneThird = StandardColors[8].R >> 2;
+  static_assert(TwoThirds == 42 && OneThird == 21);
   auto channel = [d](int primaryBit, int secondaryBit) {
-    return static_cast<uint8_t>(((d >> primaryBit) & 1) * 42 + ((d >> secondaryBit) & 1) * 21);
+    return static_cast<uint8_t>(((d >> primaryBit) & 1) * TwoThirds +
+                                ((d >> secondaryBit) & 1) * OneThird);
   };
   return {channel(2, 5), channel(1, 4), channel(0, 3)};
 }

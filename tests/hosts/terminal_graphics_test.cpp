@@ -433,8 +433,8 @@ TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {
   }
   EXPECT_EQ(wrapped, KittyChunks(frame).size() + 1);  // the chunks and the outer cursor home
   EXPECT_EQ(hosts::ClearGraphicsFrame(caps),
-            "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0m\x1b[2J\x1b[H");
-  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)), "\x1b[0m\x1b[2J\x1b[H");
+            "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
+  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)), "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
 }
 
 // ---- sixel ----
@@ -501,22 +501,36 @@ TEST(TerminalGraphicsMouse, CellReportsLandOnThePixelsThatCellShows) {
 }
 
 TEST(TerminalGraphicsMouse, PixelReportsScaleThePictureAreaAndEverythingClamps) {
-  // Kitty on 10x20 cells, 120x40: picture 1070x800 px at the top-left.
-  TerminalGraphicsCaps kitty = Caps(PixelProtocol::Kitty, 10, 20);
-  kitty.SgrPixelMouse = true;
-  auto place = hosts::PlaceGraphics(kitty, 120, 40);
+  // Kitty on 10x20 cells, 120x40: picture 1070x800 px at the top-left. The terminal's
+  // pixel under the centre of each screen pixel, reported as kitty (top-left 0;0) and as
+  // xterm (1;1) count, lands on that screen pixel.
   int sx, sy;
-  for (int screenX : {0, 1, 319, 320, 638, 639}) {
-    for (int screenY : {0, 239, 479}) {
-      int px = place.Left + static_cast<int>((screenX + 0.5) * place.Width / W);
-      int py = place.Top + static_cast<int>((screenY + 0.5) * place.Height / H);
-      hosts::MapMouseToScreen(kitty, 120, 40, true, px, py, sx, sy);
-      EXPECT_EQ(sx, screenX) << px;
-      EXPECT_EQ(sy, screenY) << py;
+  for (int origin : {0, 1}) {
+    TerminalGraphicsCaps kitty = Caps(PixelProtocol::Kitty, 10, 20);
+    kitty.SgrPixelMouse = true;
+    kitty.PixelOrigin = origin;
+    auto place = hosts::PlaceGraphics(kitty, 120, 40);
+    for (int screenX : {0, 1, 319, 320, 638, 639}) {
+      for (int screenY : {0, 239, 479}) {
+        int px = origin + place.Left + static_cast<int>((screenX + 0.5) * place.Width / W);
+        int py = origin + place.Top + static_cast<int>((screenY + 0.5) * place.Height / H);
+        hosts::MapMouseToScreen(kitty, 120, 40, true, px, py, sx, sy);
+        EXPECT_EQ(sx, screenX) << px << " counted from " << origin;
+        EXPECT_EQ(sy, screenY) << py << " counted from " << origin;
+      }
     }
   }
+  // At 1:1 (sixel at full size), xterm's pixel 1;1 is the screen's 0;0 and 640;480 its last.
+  TerminalGraphicsCaps xterm = Caps(PixelProtocol::Sixel, 8, 16);
+  hosts::MapMouseToScreen(xterm, 120, 40, true, 1, 1, sx, sy);
+  EXPECT_EQ(sx, 0);
+  EXPECT_EQ(sy, 0);
+  hosts::MapMouseToScreen(xterm, 120, 40, true, 101, 51, sx, sy);
+  EXPECT_EQ(sx, 100);
+  EXPECT_EQ(sy, 50);
   // Sixel shrunk to 256x192: every terminal pixel maps into the pixel drawn there.
   TerminalGraphicsCaps sixel = Caps(PixelProtocol::Sixel, 8, 16);
+  sixel.PixelOrigin = 0;
   for (int px = 0; px < 256; px += 5) {
     hosts::MapMouseToScreen(sixel, 40, 13, true, px, px * 3 / 4, sx, sy);
     EXPECT_EQ(sx * 256 / W, px);
@@ -590,12 +604,23 @@ class TerminalGraphicsProbe : public testing::Test {
     }
     return sent;
   }
-  TerminalGraphicsCaps Probe(int timeoutMs = 400) {
-    return hosts::ProbeTerminalGraphics(program_, program_, timeoutMs, leftover_);
+  TerminalGraphicsCaps Probe(int timeoutMs = 400,
+                             std::optional<PixelProtocol> forced = std::nullopt) {
+    return hosts::ProbeTerminalGraphics(program_, program_, timeoutMs, forced, decoder_, typed_);
+  }
+  // The keys typed during the probe as (ascii, scan) pairs; replies never among them.
+  std::vector<std::pair<int, int>> Typed() const {
+    std::vector<std::pair<int, int>> keys;
+    for (const hosts::InputEvent& e : typed_) {
+      EXPECT_EQ(e.What, hosts::InputEvent::Type::Key);
+      keys.emplace_back(e.Ascii, e.Scan);
+    }
+    return keys;
   }
 
   int terminal_ = -1, program_ = -1;
-  std::string leftover_;
+  hosts::KeyDecoder decoder_;
+  std::vector<hosts::InputEvent> typed_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -608,12 +633,12 @@ TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
   EXPECT_EQ(caps.CellWidthPx, 0);
   EXPECT_GE(elapsed.count(), 250);
   EXPECT_LT(elapsed.count(), 1500);  // a bound against hanging, not a speed target
-  EXPECT_EQ(leftover_, "");
-  EXPECT_EQ(Sent(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?1016$p\x1b[c");
+  EXPECT_TRUE(typed_.empty());
+  EXPECT_EQ(Sent(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?1016$p\x1b[>0q\x1b[c");
 }
 
 TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
-  Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1b[?62;22c");
+  Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;22c");
   auto start = std::chrono::steady_clock::now();
   TerminalGraphicsCaps caps = Probe(3000);
   // The answer to DA1 ends the probe; the timeout is only for silent terminals.
@@ -622,8 +647,9 @@ TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 20);
   EXPECT_TRUE(caps.SgrPixelMouse);
+  EXPECT_EQ(caps.PixelOrigin, 0);  // kitty counts its pixels from 0
   EXPECT_FALSE(caps.InTmux);
-  EXPECT_EQ(leftover_, "");
+  EXPECT_TRUE(typed_.empty());
 }
 
 TEST_F(TerminalGraphicsProbe, SixelFromDa1WithCellsFromTheWindowSizeAndTypedKeysKept) {
@@ -634,7 +660,8 @@ TEST_F(TerminalGraphicsProbe, SixelFromDa1WithCellsFromTheWindowSizeAndTypedKeys
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 20);
   EXPECT_FALSE(caps.SgrPixelMouse);  // mode 1016 not recognised
-  EXPECT_EQ(leftover_, "ab\x1b[A\x1bxq");
+  EXPECT_EQ(caps.PixelOrigin, 1);
+  EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'a', 30}, {'b', 48}, {0, 72}, {0, 45}, {'q', 16}}));
   EXPECT_EQ(Sent().find("\x1b[16t"), std::string::npos);
 }
 
@@ -659,16 +686,41 @@ TEST_F(TerminalGraphicsProbe, InsideTmuxQueriesGoThroughPassthroughAndLateSplitR
   EXPECT_EQ(sent,
             "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\"
             "\x1bPtmux;\x1b\x1b[16t\x1b\\"
-            "\x1b[?1016$p"
+            "\x1b[?1016$p\x1b[>0q"
             "\x1bPtmux;\x1b\x1b[c\x1b\\");
-  EXPECT_EQ(leftover_, "");
+  EXPECT_TRUE(typed_.empty());
 }
 
-TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutIsLeftOver) {
+TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutStaysWithTheKeyDecoder) {
   Type("z\x1b[1");  // half a key sequence, no DA1 ever
   TerminalGraphicsCaps caps = Probe(300);
   EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
-  EXPECT_EQ(leftover_, "z\x1b[1");
+  EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'z', 44}}));
+  EXPECT_EQ(decoder_.Pending, "\x1b[1");
+  // The rest of the key comes after the probe, as a person types on.
+  std::vector<hosts::InputEvent> events;
+  hosts::DecodeBytes(decoder_, "~", events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Scan, 71);  // Home
+}
+
+TEST_F(TerminalGraphicsProbe, TheUserCanForceTheProtocolWhereNoAnswerComes) {
+  // Inside tmux with passthrough the outer terminal's answer may never arrive.
+  Type("\x1b[?62;22c");
+  EXPECT_EQ(Probe(400, PixelProtocol::Kitty).Protocol, PixelProtocol::Kitty);
+  Type("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c");
+  EXPECT_EQ(Probe(400, PixelProtocol::Blocks).Protocol, PixelProtocol::Blocks);
+  Type("\x1b[?62;22c");
+  EXPECT_EQ(Probe(400, PixelProtocol::Sixel).Protocol, PixelProtocol::Sixel);
+  struct Case {
+    const char* Value;
+    std::optional<PixelProtocol> Expected;
+  };
+  for (Case c : {Case{"kitty", PixelProtocol::Kitty}, Case{"sixel", PixelProtocol::Sixel},
+                 Case{"blocks", PixelProtocol::Blocks}, Case{"", std::nullopt},
+                 Case{nullptr, std::nullopt}, Case{"Kitty", std::nullopt}}) {
+    EXPECT_EQ(hosts::ForcedPixelProtocol(c.Value), c.Expected) << (c.Value ? c.Value : "unset");
+  }
 }
 
 // ---- the map shown by the terminal host on a pseudo-terminal ----
