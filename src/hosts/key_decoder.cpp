@@ -354,6 +354,15 @@ void DispatchCsi(KeyDecoder& decoder, std::vector<InputEvent>& out, std::string_
       // "CSI row ; col R" answers a cursor query; only "CSI 1 ; m R" is F3 with modifiers.
       if (p.Values.size() >= 2 && p.At(0, 1) != 1) return;
       break;
+    case 'h':  // st outside keypad-transmit mode: Insert as "set insert mode"
+      if (p.Values.size() == 1 && p.At(0, 0) == 4) PushExtended(out, KeyIns, None);
+      return;
+    case 'P':  // st outside keypad-transmit mode: Delete as "delete character"; else F1
+      if (p.Values.empty()) {
+        PushExtended(out, KeyDel, None);
+        return;
+      }
+      break;
     default:
       break;
   }
