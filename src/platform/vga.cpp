@@ -30,10 +30,10 @@ DacColor StandardDac(uint8_t d) {
   return {channel(2, 5), channel(1, 4), channel(0, 3)};
 }
 
-std::vector<uint8_t> planes(static_cast<size_t>(PlaneCount) * PlaneSize, 0);
+std::vector<uint8_t> planeStorage(static_cast<size_t>(PlaneCount) * PlaneSize, 0);
 std::array<uint8_t, 16> attributes = StandardAttributes;
 bool graphicsActive = false;
-uint64_t changes = 0;
+
 uint8_t graphicsIndex = 0;  // the register that port 3CFh writes
 uint8_t readMap = 0;        // graphics controller register 4
 
@@ -42,40 +42,32 @@ void LoadStandardPalette() { attributes = StandardAttributes; }
 
 void SetGraphicsMode(bool graphics) {
   if (graphics) {
-    std::fill(planes.begin(), planes.end(), uint8_t{0});
+    std::fill(planeStorage.begin(), planeStorage.end(), uint8_t{0});
     LoadStandardPalette();
     readMap = 0;
   }
   graphicsActive = graphics;
-  ++changes;
+  ++detail::graphicsChanges;
   ActiveHost().GraphicsModeChanged(graphics);
 }
 
-uint8_t* Plane(int p) { return planes.data() + static_cast<size_t>(p & 3) * PlaneSize; }
+namespace detail {
+uint8_t* const planeMemory = planeStorage.data();
+uint64_t graphicsChanges = 0;
+}  // namespace detail
 
-void WritePixel(int x, int y, uint8_t color) {
-  if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
-  size_t offset = static_cast<size_t>(y) * BytesPerDisplayLine + static_cast<size_t>(x >> 3);
-  auto bit = static_cast<uint8_t>(0x80u >> (x & 7));
-  for (int p = 0; p < PlaneCount; ++p) {
-    uint8_t& byte = planes[static_cast<size_t>(p) * PlaneSize + offset];
-    if (color & (1 << p))
-      byte = static_cast<uint8_t>(byte | bit);
-    else
-      byte = static_cast<uint8_t>(byte & ~bit);
-  }
-  ++changes;
-}
+
+uint8_t* Plane(int p) { return detail::planeMemory + static_cast<size_t>(p & 3) * PlaneSize; }
 
 void FillScreen(uint8_t color) {
   for (int p = 0; p < PlaneCount; ++p) {
     uint8_t value = (color & (1 << p)) ? 0xFF : 0x00;
     std::fill_n(Plane(p), VisiblePlaneBytes, value);
   }
-  ++changes;
+  ++detail::graphicsChanges;
 }
 
-void MarkGraphicsChanged() { ++changes; }
+void MarkGraphicsChanged() { ++detail::graphicsChanges; }
 
 void PortOut(uint16_t port, uint8_t value) {
   if (port == 0x3CE) {
@@ -100,7 +92,7 @@ uint8_t AttributePaletteRegister(uint8_t index) { return attributes[index & 15];
 DacColor DacRegister(uint8_t d) { return StandardDac(static_cast<uint8_t>(d & 63)); }
 
 bool GraphicsActive() { return graphicsActive; }
-uint64_t GraphicsChanges() { return changes; }
+uint64_t GraphicsChanges() { return detail::graphicsChanges; }
 
 uint8_t PixelAt(int x, int y) {
   if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return 0;

@@ -3,6 +3,7 @@
 // the BIOS data word at 0040:004Ah, and the attribute palette and DAC registers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics_view.h"
@@ -33,8 +34,24 @@ void SetGraphicsMode(bool graphics);
 
 // Plane P as memory, for the graphics library (writes) and tests (reads).
 uint8_t* Plane(int p);
+namespace detail {
+extern uint8_t* const planeMemory;  // the four planes, PlaneSize bytes apart
+extern uint64_t graphicsChanges;
+}  // namespace detail
+
 // Sets one pixel to Color (0..15) in all four planes; pixels outside the screen are ignored.
-void WritePixel(int x, int y, uint8_t color);
+// Inline and without branches per plane: the star map draws millions of them.
+inline void WritePixel(int x, int y, uint8_t color) {
+  if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
+  uint8_t* byte = detail::planeMemory + static_cast<size_t>(y) * BytesPerDisplayLine +
+                  static_cast<size_t>(x >> 3);
+  const unsigned bit = 0x80u >> (x & 7);
+  for (int p = 0; p < PlaneCount; ++p, byte += PlaneSize) {
+    const unsigned set = 0u - ((color >> p) & 1u);  // all ones where the plane's bit is set
+    *byte = static_cast<uint8_t>((*byte & ~bit) | (set & bit));
+  }
+  ++detail::graphicsChanges;
+}
 // Fills the visible picture with one colour.
 void FillScreen(uint8_t color);
 // Code that changes the planes or the registers directly marks the change for the hosts.
