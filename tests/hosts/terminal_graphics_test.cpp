@@ -22,8 +22,11 @@
 #include <optional>
 #include <thread>
 
+#include "hosts/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/host.h"
+#include "platform/interrupts.h"
+#include "platform/mouse_driver.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "pty_session.h"
@@ -546,6 +549,169 @@ TEST(TerminalGraphicsMouse, PixelReportsScaleThePictureAreaAndEverythingClamps) 
   }
   hosts::MapMouseToScreen(Caps(PixelProtocol::Blocks), 80, 25, false, 2, 13, sx, sy);
   EXPECT_EQ(sx, 0);  // in the left margin
+}
+
+// ---- frames that send only what changed ----
+
+// The arrow of the map's cursor at (X, Y), shown.
+platform::MouseCursorView Arrow(int x, int y) {
+  platform::MouseCursorView cursor;
+  cursor.Visible = true;
+  cursor.X = x;
+  cursor.Y = y;
+  const uint16_t arrow[8] = {0x8000, 0xE000, 0xF800, 0xFE00, 0xD800, 0x0C00, 0x0600, 0x0300};
+  for (int row = 0; row < 16; ++row) {
+    cursor.ScreenMask[row] = 0xFFFF;
+    cursor.CursorMask[row] = row < 8 ? arrow[row] : 0;
+  }
+  return cursor;
+}
+
+TEST(TerminalGraphicsFrames, HalfBlocksSendTheChangedCellsOnlyAndNothingWhenNothingChanged) {
+  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Blocks);
+  GraphicsPicture before = NoisePicture();
+  hosts::ShownGraphics shown;
+  const std::string first = hosts::UpdateGraphicsFrame(caps, 80, 25, before, {}, shown);
+  auto screen = ReadBlocks(first);
+  EXPECT_EQ(screen.size(), 80u * 25u);
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 25, before, {}, shown), "");
+  // A small symbol and the pointer: a few cells change, and the terminal then shows what a
+  // whole frame of the new picture shows.
+  GraphicsPicture after = before;
+  Fill(after, 300, 20, 309, 29, 14);
+  const std::string change = hosts::UpdateGraphicsFrame(caps, 80, 25, after, Arrow(100, 30), shown);
+  const auto changed = ReadBlocks(change);
+  EXPECT_LT(changed.size(), 20u);
+  EXPECT_LT(change.size(), 600u);
+  for (const auto& [at, cell] : changed) screen[at] = cell;
+  GraphicsPicture composed = after;
+  hosts::ComposeMouseCursor(composed, Arrow(100, 30));
+  const auto whole = ReadBlocks(hosts::RenderGraphicsFrame(caps, 80, 25, composed));
+  for (const auto& [at, cell] : whole) {
+    EXPECT_EQ(screen[at].Glyph, cell.Glyph) << at.first << "," << at.second;
+    EXPECT_EQ(screen[at].Fg, cell.Fg) << at.first << "," << at.second;
+    EXPECT_EQ(screen[at].Bg, cell.Bg) << at.first << "," << at.second;
+  }
+  // A pointer that is hidden changes nothing wherever it is; another size draws anew.
+  platform::MouseCursorView hidden = Arrow(100, 30);
+  hidden.Visible = false;
+  EXPECT_NE(hosts::UpdateGraphicsFrame(caps, 80, 25, after, hidden, shown), "");  // taken away
+  hidden.X = 400;
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 25, after, hidden, shown), "");
+  EXPECT_EQ(ReadBlocks(hosts::UpdateGraphicsFrame(caps, 100, 30, after, hidden, shown)).size(),
+            100u * 30u);
+}
+
+TEST(TerminalGraphicsFrames, SixelSendsTheChangedRowsOfCellsAsAStripAtTheirRow) {
+  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Sixel, 10, 20);
+  GraphicsPicture picture = NoisePicture();
+  hosts::ShownGraphics shown;
+  ASSERT_NE(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
+  // The pointer at y 205..212 lies in the cell rows 10 (200..219): one strip of 20 rows.
+  const std::string frame = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(50, 205), shown);
+  EXPECT_EQ(frame.rfind("\x1b[11;1H\x1bP0;1;0q\"1;1;640;20#", 0), 0u) << pty_session::Printable(frame.substr(0, 30));
+  EXPECT_EQ(frame.find("\x1bP", 8), std::string::npos);  // one image
+  SixelImage strip = ReadSixel(frame);
+  GraphicsPicture composed = picture;
+  hosts::ComposeMouseCursor(composed, Arrow(50, 205));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < W; ++x) ASSERT_EQ(strip.Pixels[y * W + x], composed.At(x, 200 + y)) << x << "," << y;
+  // Moved across the border of two rows: both strips, as one image from row 10.
+  const std::string moved = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(60, 215), shown);
+  EXPECT_EQ(moved.rfind("\x1b[11;1H\x1bP0;1;0q\"1;1;640;40#", 0), 0u) << pty_session::Printable(moved.substr(0, 30));
+  // Unknown cell height: the whole picture, when it changed.
+  hosts::ShownGraphics unknown;
+  const TerminalGraphicsCaps whole = Caps(PixelProtocol::Sixel);
+  hosts::UpdateGraphicsFrame(whole, 80, 30, picture, {}, unknown);
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(whole, 80, 30, picture, {}, unknown), "");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(whole, 80, 30, picture, Arrow(5, 5), unknown)
+                .rfind("\x1b[H\x1bP0;1;0q\"1;1;640;480#", 0),
+            0u);
+}
+
+TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointerAlone) {
+  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Kitty, 10, 20);
+  GraphicsPicture picture = NoisePicture();
+  hosts::ShownGraphics shown;
+  const std::string first = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown);
+  std::vector<KittyChunk> chunks = KittyChunks(first);
+  ASSERT_GE(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0].Keys.substr(0, 21), "a=T,f=100,i=6404,p=1,");
+  // The pointer: the last image, one layer up over the same cells.
+  EXPECT_EQ(chunks.back().Keys, "a=T,f=100,i=6405,p=1,q=2,C=1,c=107,r=40,z=1,m=0");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown), "");
+  const std::string moved = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(300, 200), shown);
+  chunks = KittyChunks(moved);
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6405");
+  EXPECT_LT(moved.size(), 2000u);
+  // The pointer as Python's imaging library sees it: transparent but where the arrow is,
+  // and there the picture inverted by the cursor mask.
+  if (testing_support::HavePil()) {
+    testing_support::ScratchFolder folder;
+    testing_support::WriteFile("payload", chunks[0].Payload);
+    const std::string out = testing_support::RunPython(
+        "import sys, base64, io\nfrom PIL import Image\n"
+        "im = Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read()))).convert(\"RGBA\")\n"
+        "box = im.getbbox()\n"
+        "print(box, im.getpixel((300, 200)), im.getpixel((307, 201)))",
+        "payload");
+    const platform::Rgb under = Vga[picture.At(300, 200) ^ 15];
+    EXPECT_EQ(out, "(300, 200, 308, 208) (" + std::to_string(under.R) + ", " +
+                       std::to_string(under.G) + ", " + std::to_string(under.B) +
+                       ", 255) (0, 0, 0, 0)\n");
+  }
+  // Hidden: the pointer's image goes; the picture changed: only the picture is sent again.
+  platform::MouseCursorView hidden = Arrow(300, 200);
+  hidden.Visible = false;
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown), "\x1b_Ga=d,d=I,i=6405,q=2\x1b\\");
+  picture.Pixels[0] = 9;
+  chunks = KittyChunks(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown));
+  ASSERT_GE(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6404");
+  for (const KittyChunk& chunk : chunks) EXPECT_EQ(chunk.Keys.find("6405"), std::string::npos);
+}
+
+// The gate before any of this: whether the planes, the palette, the drawn cursor or the
+// size may have changed the picture.
+TEST(TerminalGraphicsFrames, FrameIsDueOnlyWhenSomethingThatIsDrawnChanged) {
+  hosts::HeadlessHost host;
+  host.SetMouse(true);
+  platform::InstallHost(&host);
+  platform::ResetMouseDriver();
+  platform::SetGraphicsMode(true);
+  auto call = [](uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+    platform::Registers r;
+    r.AX = function;
+    r.CX = cx;
+    r.DX = dx;
+    platform::Intr(0x33, r);
+    return r;
+  };
+  call(0);
+  hosts::GraphicsFrameMemo memo;
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));   // nothing shown yet
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
+  call(3);  // polls of the mouse change nothing drawn
+  call(0x0B);
+  call(4, 100, 100);  // nor moves of a hidden cursor
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
+  call(1);  // shown
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
+  call(4, 100, 100);  // put where it is
+  call(3);
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
+  platform::MouseHostInput(120, 100, 0);  // the person moves it
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
+  platform::WritePixel(5, 5, 3);
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 100, 25));
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 100, 25));
+  memo = hosts::GraphicsFrameMemo{};  // a reset memo forces a frame
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 100, 25));
+  platform::SetGraphicsMode(false);
+  platform::InstallHost(nullptr);
 }
 
 // ---- the probe against a pseudo-terminal ----
