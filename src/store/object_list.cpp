@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 
@@ -103,7 +102,8 @@ void FreeList() {
 
 void ReportOutOfMemory() {
   constexpr int Needed = 62;
-  console::SetColors(12, 0);
+  platform::TextColor(12);
+  platform::TextBackground(0);
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();
   platform::WriteLn("Kritischer Fehler!!!");

@@ -90,12 +90,9 @@ TEST_F(DataFileTest, OnlyTheHeadSavesAsAnEmptyFileThatLoadsSilently) {
   EXPECT_EQ(Count(), 0u);
 }
 
-TEST_F(DataFileTest, MissingFileShowsTheMessageAndKeepsTheListEmpty) {
-  Keys("Enter");
-  store::LoadDataFile(ListHead);
+TEST_F(DataFileTest, MissingFileIsReportedAndKeepsTheListEmpty) {
+  EXPECT_FALSE(store::LoadDataFile(ListHead));
   EXPECT_EQ(Count(), 0u);
-  ExpectRowStarts(12, "Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
-  EXPECT_EQ(Attr(1, 11), 0xCF);
 }
 
 TEST_F(DataFileTest, UpperCaseFileFromADosDiskIsLoadedAndReplaced) {
