@@ -18,9 +18,7 @@ namespace console {
 
 namespace {
 
-constexpr uint8_t Black = 0, Blue = 1, Red = 4, LightGrey = 7, LightBlue = 9, LightGreen = 10,
-                  LightRed = 12, Yellow = 14, White = 15;
-constexpr uint8_t KeyEsc = 27;
+using enum platform::Color;
 constexpr int CurrentRow = 12;
 constexpr int RowsAround = 10;
 
@@ -40,11 +38,6 @@ store::SpaceObject* PrevVisibleOrHead(store::SpaceObject* p) {
     if (IsShown(*p) || p->Prev == nullptr) return p;
   }
   return nullptr;
-}
-
-void WriteAt(int column, int row, const std::string& text) {
-  platform::GotoXY(column, row);
-  platform::Write(text);
 }
 
 // The distance column has room for eleven characters up to the screen's edge. Distances
@@ -92,8 +85,7 @@ void DrawList() {
       DrawListRow(*above, CurrentRow - i);
       above = PrevVisibleOrHead(above);
     } else {
-      platform::GotoXY(1, CurrentRow - i);
-      platform::ClrEol();
+      ClearRow(CurrentRow - i);
     }
   }
 }
@@ -203,16 +195,14 @@ bool ConfirmQuit() {
 
 void DrawHeaderAndLegend() {
   SetColors(LightGreen, Black);
-  platform::GotoXY(1, 1);
-  platform::ClrEol();
+  ClearRow(1);
   platform::WriteLn("Nr  Kg x       y       z       Pl  Mn  Name                          Entfernung");
   const char* const legend[3] = {
       "X : 12345678  1:----Planetensystem  4:(SN)Supernova       7:(US)unbek. Stern",
       "Y :           2:----Sternensystem   5:(GS)Gas-/Staubwolke 8:(UM)unbek. Masse",
       "Z :           3:----Neutronenstern  6:(BH)Black Hole      9:(MH)Mega Black Hole"};
   for (int i = 0; i < 3; ++i) {
-    platform::GotoXY(1, 23 + i);
-    platform::ClrEol();
+    ClearRow(23 + i);
     platform::Write(legend[i]);
   }
 
@@ -250,8 +240,7 @@ void DrawHeaderAndLegend() {
 }
 
 void DrawObjectRow(const store::SpaceObject& object, int row) {
-  platform::GotoXY(1, row);
-  platform::ClrEol();
+  ClearRow(row);
   // Each field starts at its column; a longer value runs on until the next field
   // written overwrites it.
   WriteAt(1, row, IntToStr(object.Number));
@@ -280,8 +269,7 @@ void DrawObjectRow(const store::SpaceObject& object, int row) {
 void ClearListArea() {
   SetColors(LightGrey, Blue);
   for (int row = 2; row <= 22; ++row) {
-    platform::GotoXY(1, row);
-    platform::ClrEol();
+    ClearRow(row);
   }
 }
 
@@ -297,7 +285,7 @@ void BrowseObjects(store::SpaceObject* start) {
     KeepTypeAhead = false;
     if (!LastKeyExtended || !Navigate(LastKey)) HandleBrowserCommand();
     // An extended key whose scan code happens to be 27 is not Esc.
-    if (LastKey == KeyEsc && !LastKeyExtended && ConfirmQuit()) break;
+    if (LastKey == platform::ascii::Esc && !LastKeyExtended && ConfirmQuit()) break;
   }
   SetColors(White, Black);
 }

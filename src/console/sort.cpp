@@ -24,12 +24,13 @@ int SortMenuCursor = 1;
 
 namespace {
 
+using enum platform::Color;
+
 constexpr uint8_t DefaultCriteria[5] = {0, 1, 3, 5, 7};
 constexpr store::ObjectKind DefaultKindOrder[9] = {0, 1, 3, 4, 5, 2, 6, 7, 8};
 
 constexpr int CriterionLines = 5;
 constexpr int LastMenuLine = 14;
-constexpr uint8_t EscapeKey = 27;
 
 // The menu texts of the criterion codes 0..8.
 const char* const SortCriterionNames[9] = {
@@ -127,24 +128,24 @@ struct SortEntry {
 };
 
 void DrawMenuLine(int line, int number, const char* text) {
-  const uint8_t bg = SortMenuCursor == line ? 1 : 0;
-  SetColors(10, bg);
+  const uint8_t bg = SortMenuCursor == line ? Blue : Black;
+  SetColors(LightGreen, bg);
   platform::Write(IntToStr(number) + ". : ");
-  SetColors(9, bg);
+  SetColors(LightBlue, bg);
   platform::Write(text);
   platform::WriteLn();
 }
 
 void DrawSortMenu() {
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   platform::ClrScr();
   platform::WriteLn("Sortiermen\x81");
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::WriteLn();
   platform::WriteLn("Sortieren nach");
   for (int p = 1; p <= CriterionLines; ++p)
     DrawMenuLine(p, p, SortCriterionNames[SortCriteria[p - 1]]);
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::WriteLn();
   platform::WriteLn("Kennung in folgender Reihenfolge sortieren");
   platform::WriteLn("(MH mit Koordinaten 0/0/0 immer an erster Stelle)");
@@ -194,7 +195,7 @@ void SortMenu() {
       if (LastKey == platform::scan::Up) SortMenuCursor = std::max(SortMenuCursor - 1, 1);
       continue;
     }
-    if (LastKey == EscapeKey) break;
+    if (LastKey == platform::ascii::Esc) break;
     if (LastKey == '+') MoveEntry(true);
     if (LastKey == '-') MoveEntry(false);
     if (LastKey == ' ') FlipDirection();

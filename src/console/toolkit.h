@@ -19,6 +19,10 @@ extern bool KeepTypeAhead;     // while set, WaitKey keeps keys already waiting
 // colours between the items of one line write the items one after another.
 std::string SetColors(uint8_t fg, uint8_t bg);
 void DisableBlink();
+// Writes text at the window-relative column and row.
+void WriteAt(int column, int row, std::string_view text);
+// Clears a row of the window from its first column on, in the current colours.
+void ClearRow(int row);
 void WaitKey();
 void ShowMessage(std::string_view text);
 bool FileExists(const std::string& name);

@@ -7,6 +7,7 @@
 #include "console/toolkit.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
+#include "platform/wrapping.h"
 
 namespace exchange {
 
@@ -105,11 +106,6 @@ void SplitCoordinates(std::string rest, int32_t& first, int32_t& second, int32_t
 // Counts in a report keep their lowest 8 bits.
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
 
-// Coordinates wrap around at 32 bits, as the offsets are added.
-int32_t WrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 // The console line that shows one object taken from the report.
 void Echo(int32_t x, int32_t y, int32_t z, std::string_view label) {
   platform::Write(console::IntToStr(x) + "/" + console::IntToStr(y) + "/" + console::IntToStr(z) +
@@ -158,8 +154,8 @@ void ReadScanResults() {
       bool star = ReportKeyCode == KeyStarSighting;
       int32_t dx = 0, dy = 0, dz = 0;
       SplitCoordinates(After(ReportLine, KeyLength(ReportKeyCode)), dx, dy, dz);
-      ReportObject(star ? store::KindUS : store::KindUM, WrappingAdd(ShipX, dx),
-                   WrappingAdd(ShipY, dy), WrappingAdd(ShipZ, dz), 0, 0, {},
+      ReportObject(star ? store::KindUS : store::KindUM, platform::WrappingAdd(ShipX, dx),
+                   platform::WrappingAdd(ShipY, dy), platform::WrappingAdd(ShipZ, dz), 0, 0, {},
                    star ? "unbekannter Stern" : "unbekannte Masse");
     }
   } while (ReportKeyCode != 0);

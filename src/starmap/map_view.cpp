@@ -11,6 +11,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/wrapping.h"
 #include "starmap/graphics_startup.h"
 #include "starmap/mouse.h"
 #include "starmap/object_symbols.h"
@@ -26,15 +27,11 @@ int32_t MapCentreX = 0, MapCentreY = 0, MapCentreZ = 0;
 int32_t MapDX = 1500, MapDY = 500000, MapDZ = 1500;
 
 namespace {
-constexpr uint8_t LightGrey = 7, White = 15;
+using enum platform::Color;
+using platform::WrappingAdd;
 constexpr int32_t StartHalfWidth = 1500, StartDY = 500000, HalfWidthStep = 100;
 constexpr int32_t ArrowStep = 100;
 constexpr size_t MaxBaseName = 8;
-
-// Coordinates wrap in 32 bits rather than overflow.
-int32_t Add(int32_t a, int64_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 // Units moved for Pixels pixels along an axis whose half-width is Half: the quotient
 // first, then the product, truncated toward zero.
@@ -96,8 +93,8 @@ void DrawPanel() {
 // The clicked point becomes the centre; the right button alone then snaps it to the
 // nearest visible object, the list head being the first candidate whatever its kind.
 void HandleClick(const store::SpaceObject* head) {
-  MapCentreZ = Add(MapCentreZ, UnitsFor(MapDZ, 240 - MouseY));
-  MapCentreX = Add(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX()));
+  MapCentreZ = WrappingAdd(MapCentreZ, UnitsFor(MapDZ, 240 - MouseY));
+  MapCentreX = WrappingAdd(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX()));
   if (MouseButtons != 2 || !head) return;
   auto distance = [](const store::SpaceObject& p) {
     double dz = static_cast<double>(MapCentreZ) - p.Z, dx = static_cast<double>(MapCentreX) - p.X;
@@ -119,14 +116,14 @@ void HandleClick(const store::SpaceObject* head) {
 }
 
 void HandleMotion(const MouseMotion& motion) {
-  MapCentreZ = Add(MapCentreZ, UnitsFor(MapDZ, -motion.V));
-  MapCentreX = Add(MapCentreX, UnitsFor(MapDX, motion.H));
+  MapCentreZ = WrappingAdd(MapCentreZ, UnitsFor(MapDZ, -motion.V));
+  MapCentreX = WrappingAdd(MapCentreX, UnitsFor(MapDX, motion.H));
 }
 
 void AskFileName() {
   CloseGraphics();
   platform::ClrScr();
-  console::SetColors(10, 0);
+  console::SetColors(LightGreen, Black);
   platform::Write("Dateiname: ");
   PcxBaseName = PictureBaseName(console::EditText(MaxBaseName));
   OpenGraphics();
@@ -134,10 +131,10 @@ void AskFileName() {
 
 void HandleExtendedKey() {
   switch (console::LastKey) {
-    case platform::scan::Up: MapCentreZ = Add(MapCentreZ, ArrowStep); break;
-    case platform::scan::Down: MapCentreZ = Add(MapCentreZ, -ArrowStep); break;
-    case platform::scan::Left: MapCentreX = Add(MapCentreX, -ArrowStep); break;
-    case platform::scan::Right: MapCentreX = Add(MapCentreX, ArrowStep); break;
+    case platform::scan::Up: MapCentreZ = WrappingAdd(MapCentreZ, ArrowStep); break;
+    case platform::scan::Down: MapCentreZ = WrappingAdd(MapCentreZ, -ArrowStep); break;
+    case platform::scan::Left: MapCentreX = WrappingAdd(MapCentreX, -ArrowStep); break;
+    case platform::scan::Right: MapCentreX = WrappingAdd(MapCentreX, ArrowStep); break;
     default: break;
   }
 }
@@ -155,13 +152,13 @@ void HandleKey() {
   }
   switch (key) {
     case '+':
-      MapDX = Add(MapDX, HalfWidthStep);
-      MapDZ = Add(MapDZ, HalfWidthStep);
+      MapDX = WrappingAdd(MapDX, HalfWidthStep);
+      MapDZ = WrappingAdd(MapDZ, HalfWidthStep);
       break;
     case '-':
       if (MapDX != HalfWidthStep) {
-        MapDX = Add(MapDX, -HalfWidthStep);
-        MapDZ = Add(MapDZ, -HalfWidthStep);
+        MapDX = WrappingAdd(MapDX, -HalfWidthStep);
+        MapDZ = WrappingAdd(MapDZ, -HalfWidthStep);
       }
       break;
     case '0': store::ShowNames = !store::ShowNames; break;
@@ -236,7 +233,7 @@ void ShowStarMap(store::SpaceObject* head) {
       HandleMotion(motion);
     else
       HandleKey();
-  } while (console::LastKey != 27);
+  } while (console::LastKey != platform::ascii::Esc);
   CloseGraphics();
   console::DisableBlink();
 }

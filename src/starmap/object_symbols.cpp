@@ -8,13 +8,17 @@
 #include <string>
 
 #include "console/toolkit.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
+#include "platform/wrapping.h"
 
 namespace starmap {
 
 namespace {
-constexpr uint8_t White = 15, LightBlue = 9, LightGreen = 10, LightRed = 12, Yellow = 14;
+using enum platform::Color;
+using platform::WrappingAdd;
+using platform::WrappingSubtract;
 
 void Diamond(int x, int y, int r) {
   platform::Line(x, y + r, x + r, y);
@@ -47,16 +51,6 @@ bool Project(int32_t origin, int32_t delta, int32_t half, int sign, int64_t& out
   if (value < INT32_MIN || value > INT32_MAX) return false;
   out = value;
   return true;
-}
-
-// Differences wrap in 32 bits, as the coordinates do.
-int32_t Difference(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-// Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
-int32_t Offset(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 }  // namespace
 
@@ -147,14 +141,15 @@ void DrawMegaBlackHole(int x, int y) {
 
 void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX,
                  int32_t centreZ, int32_t mapDX, int32_t mapDZ, bool withPanel) {
-  const int32_t left = Difference(centreX, mapDX), right = Offset(centreX, mapDX);
-  const int32_t bottom = Difference(centreZ, mapDZ), top = Offset(centreZ, mapDZ);
+  // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
+  const int32_t left = WrappingSubtract(centreX, mapDX), right = WrappingAdd(centreX, mapDX);
+  const int32_t bottom = WrappingSubtract(centreZ, mapDZ), top = WrappingAdd(centreZ, mapDZ);
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     if (!store::IsKindVisible(p->Kind)) continue;
     if (withPanel && !(left < p->X && p->X < right && bottom < p->Z && p->Z < top)) continue;
     int64_t sx = 0, sy = 0;
-    if (!Project(x0, Difference(p->X, centreX), mapDX, 1, sx) ||
-        !Project(y0, Difference(p->Z, centreZ), mapDZ, -1, sy))
+    if (!Project(x0, WrappingSubtract(p->X, centreX), mapDX, 1, sx) ||
+        !Project(y0, WrappingSubtract(p->Z, centreZ), mapDZ, -1, sy))
       continue;  // off any screen
     // Objects whose symbol and labels cannot reach the screen are passed over unseen.
     bool labelled = p->Kind == store::KindPS && store::ShowNames;

@@ -28,6 +28,9 @@ std::string_view KindName(ObjectKind kind) { return kind < KindCount ? KindNames
 bool IsKindVisible(ObjectKind kind) { return kind >= KindCount || KindVisible[kind]; }
 
 namespace {
+
+using enum platform::Color;
+
 int openBatches = 0;
 
 // Numbers every node from Start on as its predecessor's number plus one. The nodes before
@@ -103,7 +106,7 @@ void FreeList() {
 
 void ReportOutOfMemory() {
   constexpr int Needed = 62;
-  console::SetColors(12, 0);
+  console::SetColors(LightRed, Black);
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();
   platform::WriteLn("Kritischer Fehler!!!");
