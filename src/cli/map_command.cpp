@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/svg_picture.h"
+#include "imaging/png_encoder.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
