@@ -96,9 +96,10 @@ int RunMapPicture(const CommandLine& line) {
     if (format != PictureFormat::Png) throw UsageError("--skalierung gilt nur für .png.");
     scale = ParseNumber("--skalierung", line.Value("--skalierung"), 1, 8);
   }
+  // The list's start shows every kind, so the view's settings come after it.
+  OpenCatalogue(line, false, false);
   SetUpView(line);
   starmap::PcxBaseName = BaseNameOf(fileName);
-  OpenCatalogue(line, false, false);
 
   SvgRecorder recorder;
   starmap::OpenGraphics();
