@@ -225,7 +225,13 @@ void HandleBrowserCommand() {
       exchange::ImportExchangeFile();
       break;
     case 'E':
-      exchange::ExportObjects();
+      // A failed export leaves the old exchange file whole and the session goes on.
+      try {
+        exchange::ExportObjects();
+      } catch (const platform::IoFailure& failure) {
+        ShowMessage("Export misslungen (Fehler " + IntToStr(failure.Code) +
+                    "): " + platform::IoFailureReason(failure));
+      }
       break;
     case '0':
       store::ShowNames = !store::ShowNames;

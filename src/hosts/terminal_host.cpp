@@ -23,6 +23,7 @@
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_output.h"
 #include "platform/crt.h"
+#include "platform/dos.h"
 #include "platform/graphics_view.h"
 #include "platform/keyboard.h"
 
@@ -219,14 +220,17 @@ void TerminalHost::Present() {
   Flush();
 }
 
+// The waits are where an end asked for by SIGHUP or SIGTERM is served: the list is whole.
 void TerminalHost::WaitForInput(int timeoutMs) {
   Present();
   Pump(timeoutMs, true);
+  platform::ServeEndRequest();
 }
 
 void TerminalHost::Sleep(unsigned milliseconds) {
   Present();
   Pump(static_cast<int>(std::min(milliseconds, 600000u)), false);
+  platform::ServeEndRequest();
 }
 
 void TerminalHost::HandleWakeups() {
@@ -280,6 +284,7 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
   std::vector<InputEvent> events;
   int reads = 0;
   for (;;) {
+    if (platform::EndRequested()) break;
     int wait = timeoutMs < 0 ? -1 : std::max(0, timeoutMs - MillisecondsSince(start));
     const int sequenceWait = DecoderWaitMs(decoder_);
     if (sequenceWait >= 0) {
@@ -308,11 +313,10 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
         DecodeBytes(decoder_, std::string_view(bytes, static_cast<size_t>(n)), events);
         delivered = Deliver(events) || delivered;
       } else if ((n == 0 || (errno != EINTR && errno != EAGAIN)) && ++hangups_ >= 3) {
-        // Readable yet empty, again and again: the terminal has gone away.
+        // Readable yet empty, again and again: the terminal has gone away, as SIGHUP says.
         terminalWanted = 0;
         RestoreTerminal();
-        SetHandler(SIGHUP, SIG_DFL, 0);
-        raise(SIGHUP);
+        if (!platform::EndRequested()) platform::RequestEnd(128 + SIGHUP);
       }
     }
     const int pendingWait = DecoderWaitMs(decoder_);

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 
 #include "hosts/terminal_output.h"
+#include "platform/dos.h"
 
 namespace hosts {
 
@@ -22,10 +22,18 @@ volatile sig_atomic_t terminalWanted = 0;
 volatile sig_atomic_t mouseReporting = 0;
 
 namespace {
-constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
-constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction previousActions[std::size(FatalSignals) + std::size(OtherSignals)];
+// The signals whose default action does not end the process; every other one that can be
+// caught, the real-time signals among them, gives the terminal back before it ends it.
+constexpr int HarmlessSignals[] = {SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN,
+                                   SIGTTOU, SIGURG,  SIGWINCH, SIGKILL};
+struct sigaction previousActions[NSIG];
+bool handled[NSIG] = {};
 
+bool EndsTheProcess(int signalNumber) {
+  for (int harmless : HarmlessSignals)
+    if (signalNumber == harmless) return false;
+  return true;
+}
 }  // namespace
 
 void WriteRaw(int fd, const char* data, size_t size) {
@@ -87,6 +95,20 @@ void OnFatalSignal(int signalNumber) {
   raise(signalNumber);  // delivered with the default action once the handler returns
 }
 
+// SIGHUP (the terminal or the connection went away) and SIGTERM (the system shuts down)
+// ask the program to save and end at its next wait for input, with 128 + the signal's
+// number. A second one while that is under way ends the program at once.
+void OnEndSignal(int signalNumber) {
+  const int saved = errno;
+  if (platform::EndRequested()) {
+    OnFatalSignal(signalNumber);
+  } else {
+    platform::RequestEnd(128 + signalNumber);
+    Wake(WakeEnd);
+  }
+  errno = saved;
+}
+
 // Ctrl-Z: give the terminal back while stopped; SIGCONT takes it again.
 void OnStopSignal(int) {
   const int saved = errno;
@@ -125,27 +147,32 @@ void OnResizeSignal(int) { Wake(WakeResized); }
 }  // namespace
 
 void InstallSignalHandlers() {
-  size_t slot = 0;
-  const auto install = [&slot](int signalNumber, void (*handler)(int), int flags) {
+  const auto install = [](int signalNumber, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    struct sigaction& previous = previousActions[slot++];
-    sigaction(signalNumber, &action, &previous);
+    struct sigaction& previous = previousActions[signalNumber];
+    if (sigaction(signalNumber, &action, &previous) != 0) return;  // reserved by the system
+    handled[signalNumber] = true;
     // A signal ignored by whoever started us (nohup) stays ignored.
     if (previous.sa_handler == SIG_IGN) sigaction(signalNumber, &previous, nullptr);
   };
-  for (int signalNumber : FatalSignals) install(signalNumber, OnFatalSignal, 0);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (!EndsTheProcess(signalNumber)) continue;
+    const bool asksToEnd = signalNumber == SIGHUP || signalNumber == SIGTERM;
+    install(signalNumber, asksToEnd ? OnEndSignal : OnFatalSignal, 0);
+  }
   install(SIGTSTP, OnStopSignal, SA_RESTART);
   install(SIGCONT, OnContinueSignal, SA_RESTART);
   install(SIGWINCH, OnResizeSignal, SA_RESTART);
 }
 
 void RemoveSignalHandlers() {
-  size_t slot = 0;
-  for (int signalNumber : FatalSignals) sigaction(signalNumber, &previousActions[slot++], nullptr);
-  for (int signalNumber : OtherSignals) sigaction(signalNumber, &previousActions[slot++], nullptr);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (handled[signalNumber]) sigaction(signalNumber, &previousActions[signalNumber], nullptr);
+    handled[signalNumber] = false;
+  }
 }
 
 void RestoreAtExit() {

@@ -1,6 +1,7 @@
 // The terminal's state shared by the terminal host and its signal handlers, and the
 // handlers themselves: every signal that ends the program gives the terminal back first,
-// Ctrl-Z gives it back while stopped, and SIGCONT and SIGWINCH wake the host's loop.
+// SIGHUP and SIGTERM ask the program to save and end, Ctrl-Z gives the terminal back while
+// stopped, and SIGCONT and SIGWINCH wake the host's loop.
 #pragma once
 
 #include <signal.h>
@@ -24,6 +25,7 @@ extern volatile sig_atomic_t mouseReporting;  // 0 off, 1 on, 2 on with pixel re
 // Bytes through the wake pipe, from a handler to the main loop.
 inline constexpr char WakeResized = 'W';
 inline constexpr char WakeRedraw = 'R';
+inline constexpr char WakeEnd = 'E';  // an end was asked for (platform::RequestEnd)
 
 // Writes everything, waiting while the terminal is busy; stops when it is gone.
 void WriteRaw(int fd, const char* data, size_t size);

@@ -54,9 +54,10 @@ void GotoXY(int x, int y);  // window-relative; a place outside the window is ig
 int WhereX();  // window-relative column of the cursor
 int WhereY();  // window-relative row of the cursor
 
-// Writes text at the cursor. CR goes to the window's first column, LF to the next row,
-// BS one column back, BEL is silent; every other byte is a glyph. Writing past the
-// window's right edge wraps, and moving below its bottom scrolls the window up.
+// Writes text at the cursor, every byte as its code page 437 glyph: a name read from a
+// file may hold any byte, and none of them moves the cursor or sounds. Writing past the
+// window's right edge wraps, and moving below its bottom scrolls the window up. WriteLn
+// ends the line after the text: the line ends of the program's own texts.
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 

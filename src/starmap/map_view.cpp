@@ -9,6 +9,7 @@
 #include "console/toolkit.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/wrapping.h"
@@ -129,6 +130,15 @@ void AskFileName() {
   OpenGraphics();
 }
 
+// Shown on the text screen, as the file name is asked there; the map comes back after a key.
+void ReportFailedPicture(const platform::IoFailure& failure) {
+  CloseGraphics();
+  platform::ClrScr();
+  console::ShowMessage("Bild nicht gespeichert (Fehler " + console::IntToStr(failure.Code) +
+                       "): " + platform::IoFailureReason(failure));
+  OpenGraphics();
+}
+
 void HandleExtendedKey() {
   switch (console::LastKey) {
     case platform::scan::Up: MapCentreZ = WrappingAdd(MapCentreZ, ArrowStep); break;
@@ -178,7 +188,12 @@ void HandleKey() {
     case 'S':
       MouseHide();
       // The name is typed in code page 437; the file system wants UTF-8, as on the panel.
-      SavePcx(0, 0, 639, 479, platform::Cp437ToUtf8(PcxBaseName) + ".pcx");
+      // A picture that cannot be written is reported, and the map goes on.
+      try {
+        SavePcx(0, 0, 639, 479, platform::Cp437ToUtf8(PcxBaseName) + ".pcx");
+      } catch (const platform::IoFailure& failure) {
+        ReportFailedPicture(failure);
+      }
       MouseShow();
       break;
     case 'D': AskFileName(); break;

@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 
@@ -106,7 +105,8 @@ void FreeList() {
 
 void ReportOutOfMemory() {
   constexpr int Needed = 62;
-  console::SetColors(LightRed, Black);
+  platform::TextColor(platform::LightRed);
+  platform::TextBackground(platform::Black);
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();
   platform::WriteLn("Kritischer Fehler!!!");

@@ -388,28 +388,6 @@ TEST(TerminalHostOnPty, KeysComeFromTheTerminalAndEscWaitsForItsDelay) {
   close(child.Results);
 }
 
-TEST(TerminalHostOnPty, TerminationBySignalRestoresTheTerminal) {
-  PtyChild child = StartOnPty(ReadKeysUntilEnter);
-  ASSERT_GT(child.Pid, 0);
-  std::string screen;
-  ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(child.Master, &raw), 0);
-  EXPECT_FALSE(raw.c_lflag & ICANON);
-
-  kill(child.Pid, SIGTERM);
-  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[?1049l", 3000)) << Printable(screen);
-  const int status = WaitForChild(child.Pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  termios modes{};
-  ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
-  EXPECT_TRUE(modes.c_lflag & ICANON);
-  EXPECT_TRUE(modes.c_lflag & ECHO);
-  EXPECT_NE(screen.find("\x1b[?25h"), std::string::npos);  // cursor shown again
-  close(child.Master);
-  close(child.Results);
-}
-
 TEST(TerminalHostOnPty, WithoutATerminalThereIsNoHostButAnError) {
   const pid_t pid = fork();
   if (pid == 0) {

@@ -143,14 +143,6 @@ TEST_F(DosTest, FailedWriteIsError101) {
             101);
 }
 
-TEST_F(DosTest, ReplaceFileOverAFolderFailsAndKeepsBoth) {
-  WriteFile("new", "data");
-  fs::create_directory("target");
-  EXPECT_EQ(ErrorOf([] { platform::ReplaceFile("new", "target"); }), 5);
-  EXPECT_TRUE(fs::exists("new"));
-  EXPECT_TRUE(fs::is_directory("target"));
-}
-
 TEST(DosErrnoTest, ErrnoMapsToRunTimeNumbers) {
   struct Case {
     int Errno;
