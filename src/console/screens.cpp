@@ -31,17 +31,20 @@ bool Contains(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos;
 }
 
-// The help file to show: the one in the current folder, else the one installed beside
-// the program; "" when there is neither. Only reading is needed, so a read-only help
-// file counts as present.
+// The help file to show: the one in the current folder, else the one beside the program,
+// else the one installed with it in ../share/sternkat/ (relative to the program, so that
+// an install moved elsewhere finds it too); "" when there is none. Only reading is
+// needed, so a read-only help file counts as present.
 std::string FindHelpFile() {
   std::string here = platform::FindOwnFile(HelpFileName);
   if (platform::FileReadable(here)) return here;
   std::string folder = platform::ProgramDirectory();
   if (folder.empty()) return {};
-  std::string beside =
-      platform::FindOwnFile(folder == "/" ? folder + HelpFileName : folder + "/" + HelpFileName);
-  if (platform::FileReadable(beside)) return beside;
+  if (folder != "/") folder += "/";
+  for (const std::string& place : {folder, folder + "../share/sternkat/"}) {
+    std::string candidate = platform::FindOwnFile(place + HelpFileName);
+    if (platform::FileReadable(candidate)) return candidate;
+  }
   return {};
 }
 

@@ -193,6 +193,7 @@ void ReadNaming() {
 
 std::string ReportLine;
 uint8_t ReportKeyCode = 0;
+MergeTally MergeCounts;
 int32_t ShipX = 0, ShipY = 0, ShipZ = 0;
 
 uint8_t FindReportKey(std::string_view line) {
@@ -222,17 +223,21 @@ void ConvertUtf8Text(platform::DosFile& file) {
   if (platform::Utf8ToCp437(text, converted)) file.Text = std::move(converted);
 }
 
-void ImportScanReport(const std::string& fileName) {
+void ImportScanReport(const std::string& fileName, CoordinateIndex* index) {
   platform::ClrScr();
   platform::ResetText(ReportFile, fileName);
   ConvertUtf8Text(ReportFile);
-  CoordinateIndex index = BuildCoordinateIndex();
+  CoordinateIndex ownIndex;
+  if (!index) {
+    ownIndex = BuildCoordinateIndex();
+    index = &ownIndex;
+  }
   // The sections reach the index through ReportIndex; it is cleared on every way out,
   // the program's end on an error included.
   struct IndexInUse {
     explicit IndexInUse(CoordinateIndex& in) { ReportIndex = &in; }
     ~IndexInUse() { ReportIndex = nullptr; }
-  } inUse(index);
+  } inUse(*index);
   store::InsertBatch batch;
   do {
     ReadKeyLine();
@@ -274,8 +279,10 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
     }
     // The only object at its position, so it is also the last one there in list order.
     if (index) IndexNewObject(*index, p);
+    ++MergeCounts.New;
     return;
   }
+  const store::SpaceObject before = *stored;
   bool refinesSighting = kind == store::KindBH || kind == store::KindSN || kind == store::KindNE ||
                          kind == store::KindGS || kind == store::KindMH;
   switch (stored->Kind) {
@@ -303,6 +310,10 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
     default:
       break;
   }
+  const bool changed = stored->Kind != before.Kind ||
+                       stored->PlanetsOrStars != before.PlanetsOrStars ||
+                       stored->Moons != before.Moons || stored->Name != before.Name;
+  ++(changed ? MergeCounts.Refined : MergeCounts.Unchanged);
 }
 
 }  // namespace exchange

@@ -126,12 +126,7 @@ void AskFileName() {
   platform::ClrScr();
   console::SetColors(LightGreen, Black);
   platform::Write("Dateiname: ");
-  std::string name = console::EditText(MaxBaseName);
-  // The picture goes into the current folder: a "/" would lead elsewhere, or nowhere, and
-  // a failed save ends the program before the catalogue is saved.
-  std::erase(name, '/');
-  if (name.size() > MaxBaseName) name.resize(MaxBaseName);
-  PcxBaseName = name.empty() ? "noname" : name;
+  PcxBaseName = PictureBaseName(console::EditText(MaxBaseName));
   OpenGraphics();
 }
 
@@ -207,6 +202,23 @@ void HandleKey() {
 }
 }  // namespace
 
+std::string PictureBaseName(std::string name) {
+  // The picture goes into the current folder: a "/" would lead elsewhere, or nowhere, and
+  // a failed save ends the program before the catalogue is saved.
+  std::erase(name, '/');
+  if (name.size() > MaxBaseName) name.resize(MaxBaseName);
+  return name.empty() ? "noname" : name;
+}
+
+void ResetMapView() {
+  MapDX = StartHalfWidth;
+  MapDY = StartDY;
+  MapDZ = StartHalfWidth;
+  MapCentreX = console::RefX;
+  MapCentreY = console::RefY;
+  MapCentreZ = console::RefZ;
+}
+
 void DrawMap(const store::SpaceObject* head) {
   platform::ClearViewport();
   platform::SetColor(White);
@@ -224,12 +236,7 @@ void DrawMap(const store::SpaceObject* head) {
 
 void ShowStarMap(store::SpaceObject* head) {
   OpenGraphics();
-  MapDX = StartHalfWidth;
-  MapDY = StartDY;
-  MapDZ = StartHalfWidth;
-  MapCentreX = console::RefX;
-  MapCentreY = console::RefY;
-  MapCentreZ = console::RefZ;
+  ResetMapView();
   do {
     MouseHide();
     DrawMap(head);
