@@ -125,6 +125,22 @@ void ShowIntro() {
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
 }
 
+// The object a page of RowsAround visible objects away from P, down the list when Forward,
+// or the last visible one reached on the way. Hidden objects are walked over without being
+// counted; a hidden head is not stopped on.
+store::SpaceObject* PageFrom(store::SpaceObject* p, bool forward) {
+  store::SpaceObject* reached = p;
+  int passed = 0;
+  for (p = forward ? p->Next : p->Prev; p != nullptr && passed < RowsAround;
+       p = forward ? p->Next : p->Prev) {
+    if (IsShown(*p)) {
+      reached = p;
+      ++passed;
+    }
+  }
+  return reached;
+}
+
 // Moves CurrentObject for a navigation key; false when the key is none.
 bool Navigate(uint8_t scanCode) {
   store::SpaceObject*& current = CurrentObject;
@@ -139,30 +155,12 @@ bool Navigate(uint8_t scanCode) {
       if (store::SpaceObject* p = NextVisible(current)) current = p;
       return true;
     }
-    case platform::scan::PgUp: {
-      // Hidden objects are walked over without being counted; a hidden head is not
-      // stopped on.
-      int passed = 0;
-      for (store::SpaceObject* p = current->Prev; p != nullptr && passed < RowsAround;
-           p = p->Prev) {
-        if (IsShown(*p)) {
-          current = p;
-          ++passed;
-        }
-      }
+    case platform::scan::PgUp:
+      current = PageFrom(current, false);
       return true;
-    }
-    case platform::scan::PgDn: {
-      int passed = 0;
-      for (store::SpaceObject* p = current->Next; p != nullptr && passed < RowsAround;
-           p = p->Next) {
-        if (IsShown(*p)) {
-          current = p;
-          ++passed;
-        }
-      }
+    case platform::scan::PgDn:
+      current = PageFrom(current, true);
       return true;
-    }
     case platform::scan::Home:
       while (current->Prev != nullptr) current = current->Prev;
       return true;

@@ -3,11 +3,11 @@
 #include "console/sort.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "console/reference_point.h"
 #include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
@@ -70,18 +70,6 @@ int KindPosition(store::ObjectKind kind) {
   for (int i = 0; i < store::KindCount; ++i)
     if (KindOrder[i] == kind) return i;
   return store::KindCount;
-}
-
-// The distance rule of the browser: differences wrap in 32 bits, the rest is in double.
-double DistanceFrom(const store::SpaceObject& object, int32_t refX, int32_t refY, int32_t refZ) {
-  auto difference = [](int32_t ref, int32_t value) {
-    return static_cast<double>(
-        static_cast<int32_t>(static_cast<uint32_t>(ref) - static_cast<uint32_t>(value)));
-  };
-  const double dx = difference(refX, object.X);
-  const double dy = difference(refY, object.Y);
-  const double dz = difference(refZ, object.Z);
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 SortKey KeyOf(const store::SpaceObject& object, int32_t refX, int32_t refY, int32_t refZ) {

@@ -131,10 +131,11 @@ std::string RepeatStr(std::string_view s, uint8_t count) {
 }
 
 int16_t StrToInt(std::string_view text) {
-  int value = 0;
+  // Wraps modulo 2^16 however many digits come, through unsigned arithmetic.
+  uint32_t value = 0;
   for (char c : text)
-    if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-  return static_cast<int16_t>(value);
+    if (c >= '0' && c <= '9') value = value * 10u + static_cast<uint32_t>(c - '0');
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
 int32_t DigitsToLong(std::string_view text) {

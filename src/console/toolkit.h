@@ -29,6 +29,7 @@ bool FileExists(const std::string& name);
 std::string IntToStr(int32_t value);
 std::string RealToStr(double value, uint8_t intWidth, uint8_t decimals);
 std::string RepeatStr(std::string_view s, uint8_t count);
+// The digits of Text as a number, every other character passed over; wraps modulo 2^16.
 int16_t StrToInt(std::string_view text);
 int32_t DigitsToLong(std::string_view text);
 double RealPower(double base, uint8_t exponent);

@@ -52,11 +52,15 @@ bool Project(int32_t origin, int32_t delta, int32_t half, int sign, int64_t& out
   out = value;
   return true;
 }
+// The label above a planetary system: "planets,moons".
+std::string CountsLabel(uint8_t planets, uint8_t moons) {
+  return console::IntToStr(planets) + "," + console::IntToStr(moons);
+}
 }  // namespace
 
 void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons) {
   platform::SetColor(White);
-  std::string counts = console::IntToStr(planets) + "," + console::IntToStr(moons);
+  const std::string counts = CountsLabel(planets, moons);
   platform::Circle(x, y, 3);
   if (store::ShowNames) {
     platform::OutTextXY(x - platform::TextWidth(name) / 2, y + 6, name);
@@ -158,8 +162,8 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
     if (!ReachesColumns(sx, SymbolReach)) {
       if (!labelled) continue;
       // A label centred on the symbol reaches half its width to each side.
-      std::string counts = console::IntToStr(static_cast<uint8_t>(p->PlanetsOrStars)) + "," +
-                           console::IntToStr(static_cast<uint8_t>(p->Moons));
+      const std::string counts = CountsLabel(static_cast<uint8_t>(p->PlanetsOrStars),
+                                             static_cast<uint8_t>(p->Moons));
       int half = std::max(platform::TextWidth(p->Name), platform::TextWidth(counts)) / 2 + 1;
       if (!ReachesColumns(sx, half)) continue;
     }
