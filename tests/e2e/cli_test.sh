@@ -152,8 +152,8 @@ run "$dir" --liste
 [ "$(code "$dir")" = 100 ] || fail "broken catalogue gave $(code "$dir")"
 dir=$(fresh)
 run "$dir" --export csv nirgends/out.csv
-[ "$(code "$dir")" = 2 ] || fail "export into a missing folder gave $(code "$dir")"
-grep -q 'Laufzeitfehler 2 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
+[ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
+grep -q 'Laufzeitfehler 3 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
 
 # --liste: the table; --arten filters, --sortiert gives F7's order.
 dir=$(fresh)
