@@ -25,7 +25,7 @@ namespace console {
 
 namespace {
 
-constexpr uint8_t Black = 0, LightGreen = 10, LightRed = 12, Yellow = 14;
+using enum platform::Color;
 
 // Values left in LastKey so that the browser does not take a sub-screen's Esc as a wish
 // to quit.
@@ -35,11 +35,6 @@ constexpr uint8_t KeyAfterScreen = '>';
 void SetLastKey(uint8_t key) {
   LastKey = key;
   LastKeyExtended = false;
-}
-
-void ClearRow(int row) {
-  platform::GotoXY(1, row);
-  platform::ClrEol();
 }
 
 // The kind menu of Ins and C, then the entry form; 9 cancels.
@@ -83,7 +78,8 @@ void DeleteWithConfirmation() {
     store::SpaceObject* p = CurrentObject;
     while (p != nullptr && !store::IsKindVisible(p->Kind)) p = p->Next;
     if (p == nullptr) {
-      p = CurrentObject->Prev;
+      // DeleteObject leaves CurrentObject on a neighbour of the deleted node, never null.
+      p = CurrentObject->Prev;  // NOLINT(clang-analyzer-core.NullDereference)
       while (p != nullptr && !store::IsKindVisible(p->Kind)) p = p->Prev;
       if (p == nullptr) p = store::ListHead;
     }
@@ -230,7 +226,13 @@ void HandleBrowserCommand() {
       exchange::ImportExchangeFile();
       break;
     case 'E':
-      exchange::ExportObjects();
+      // A failed export leaves the old exchange file whole and the session goes on.
+      try {
+        exchange::ExportObjects();
+      } catch (const platform::IoFailure& failure) {
+        ShowMessage("Export misslungen (Fehler " + IntToStr(failure.Code) +
+                    "): " + platform::IoFailureReason(failure));
+      }
       break;
     case '0':
       store::ShowNames = !store::ShowNames;

@@ -2,6 +2,9 @@
 // starting data, the browser, and the shutdown that saves the list.
 #include "console/startup.h"
 
+#include <exception>
+#include <string>
+
 #include "console/browser.h"
 #include "console/credits.h"
 #include "console/reference_point.h"
@@ -18,6 +21,9 @@
 namespace console {
 
 namespace {
+
+using enum platform::Color;
+
 // The module start-ups. The run-time, the text screen and the graphics kernel are ready
 // before this runs; the utility, palette and report modules have nothing to do.
 void InitModules() {
@@ -28,7 +34,7 @@ void InitModules() {
 
 // The wipe question of "-k": true for J, false for N; other keys are ignored.
 bool ConfirmWipe() {
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   platform::WriteLn("Achtung! Alle gespeicherten Daten gehen verloren");
   platform::WriteLn("Wollen Sie wirklich alle Sternkat-Daten l\x94schen (J/N)?");
   for (;;) {
@@ -39,17 +45,75 @@ bool ConfirmWipe() {
   }
 }
 
+// The red message bar with a failed save's reason and the question whether to try again
+// (after space was freed, say). True for J, false for N, and false when no answer can be
+// had (a script that has run out).
+bool OfferSaveAgain(const platform::IoFailure& failure) {
+  const std::string name = platform::EscapedForTerminal(failure.FileName);
+  const std::string lines[] = {
+      "Der Katalog wurde nicht gespeichert (Fehler " + std::to_string(failure.Code) + " bei " +
+          name.substr(0, 40) + "):",
+      platform::IoFailureReason(failure),
+      "Nochmal versuchen (J/N)? Bei N bleibt der alte Katalog.",
+  };
+  SetColors(15, 12);
+  for (int row = 0; row < 3; ++row) {
+    platform::GotoXY(1, static_cast<uint8_t>(11 + row));
+    platform::ClrEol();
+    platform::Write(lines[row].substr(0, platform::ScreenColumns - 1));
+  }
+  for (;;) {
+    try {
+      WaitKey();
+    } catch (const std::exception&) {
+      return false;
+    }
+    const uint8_t key = UpCase(LastKey);
+    if (key == 'J') return true;
+    if (key == 'N') return false;
+  }
+}
+
+// The final save, offered again as long as it fails and the user wants it.
+void SaveCatalogue() {
+  for (;;) {
+    try {
+      store::SaveDataFile(store::ListHead);
+      return;
+    } catch (const platform::IoFailure& failure) {
+      if (!OfferSaveAgain(failure)) throw;
+    }
+  }
+}
+
+// SIGHUP and SIGTERM save as quitting does, without questions: no one may be there to
+// answer them. A failing save ends with its error, the old catalogue whole.
+void SaveOnRequest() { store::SaveDataFile(store::ListHead); }
+
 void Shutdown() {
-  store::SaveDataFile(store::ListHead);
+  SaveCatalogue();
+  platform::SetEndHandler(nullptr);
   store::FreeList();
   platform::ClrScr();
-  SetColors(10, 4);
+  SetColors(LightGreen, Red);
   platform::WriteLn("Bye bye!");
-  SetColors(15, 0);
+  SetColors(White, Black);
 }
 }  // namespace
 
+void LockCatalogue() {
+  if (store::LockDataFile()) return;
+  platform::ProgramExit locked;
+  locked.Code = store::CatalogueLockedCode;
+  locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
+                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6" "ffnet. Bitte dort beenden "
+                  "und dann neu starten.";
+  throw locked;
+}
+
 void RunSternkat() {
+  platform::TurnWriteSignalsIntoErrors();
+  LockCatalogue();
   InitModules();
 
   KeepTypeAhead = true;
@@ -68,9 +132,11 @@ void RunSternkat() {
       platform::WriteLn("Programm abgebrochen");
       platform::Halt(0);
     }
-  } else {
-    store::LoadDataFile(store::ListHead);
+  } else if (!store::LoadDataFile(store::ListHead)) {
+    ShowMessage("Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
   }
+  // From here on the list is the session's: an end asked for from outside saves it.
+  platform::SetEndHandler(SaveOnRequest);
 
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();

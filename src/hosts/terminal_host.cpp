@@ -3,7 +3,6 @@
 // the graphics screen through the terminal graphics module. Every way out of the program
 // gives the terminal back as it was.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
@@ -20,11 +19,13 @@
 
 #include "hosts/hosts.h"
 #include "hosts/key_decoder.h"
+#include "hosts/terminal_signals.h"
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_output.h"
 #include "hosts/terminal_probe.h"
 #include "hosts/tty_io.h"
 #include "platform/crt.h"
+#include "platform/dos.h"
 #include "platform/graphics_view.h"
 #include "platform/keyboard.h"
 
@@ -51,137 +52,6 @@ constexpr std::string_view ReportPromptAscii =
     "Sternkat liest den Bericht von der Tastatur - Ende mit Strg-D am Zeilenanfang:\r\n";
 // Reads taken in one poll at most, so a flood of mouse reports cannot hold the program.
 constexpr int MaxReadsPerPoll = 64;
-
-// What the signal handlers need. They use only async-signal-safe calls (write, tcsetattr,
-// sigaction, raise) on these plain globals.
-int ttyFd = -1;
-int wakePipe[2] = {-1, -1};
-termios savedTermios{};
-termios rawTermios{};
-volatile sig_atomic_t terminalTaken = 0;   // raw mode and the alternate screen are on
-volatile sig_atomic_t terminalWanted = 0;  // the host runs: take the terminal back on SIGCONT
-volatile sig_atomic_t mouseReporting = 0;  // 0 off, 1 on, 2 on with pixel reports
-// Keypad-transmit mode on and off (terminfo smkx, rmkx): with it, every terminal sends Ins,
-// Del and the keypad in the forms the key decoder reads; empty without terminfo.
-char keypadOn[64] = "";
-char keypadOff[64] = "";
-
-constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
-constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction previousActions[std::size(FatalSignals) + std::size(OtherSignals)];
-
-// Bytes through the wake pipe, from a handler to the main loop.
-constexpr char WakeResized = 'W';
-constexpr char WakeRedraw = 'R';
-
-void WriteRaw(std::string_view bytes) { WriteAll(ttyFd, bytes.data(), bytes.size()); }
-
-void Wake(char reason) {
-  const int saved = errno;
-  if (wakePipe[1] >= 0) (void)!write(wakePipe[1], &reason, 1);
-  errno = saved;
-}
-
-// Gives the terminal back: colours, cursor, main screen, no mouse, the modes it had.
-// Unread input (late replies of the terminal among it) is thrown away.
-void RestoreTerminal() {
-  if (!terminalTaken) return;
-  terminalTaken = 0;
-  WriteRaw(keypadOff);
-  WriteRaw(LeaveScreenSequence);
-  tcsetattr(ttyFd, TCSAFLUSH, &savedTermios);
-}
-
-// Takes the terminal: raw keys, alternate screen, cleared; the mouse as it was.
-void TakeTerminal() {
-  if (terminalTaken) return;
-  tcsetattr(ttyFd, TCSANOW, &rawTermios);
-  WriteRaw(EnterScreenSequence);
-  WriteRaw(keypadOn);
-  if (mouseReporting) WriteRaw(MouseOnSequence);
-  if (mouseReporting == 2) WriteRaw(PixelMouseOnSequence);
-  terminalTaken = 1;
-}
-
-void SetHandler(int signalNumber, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signalNumber, &action, nullptr);
-}
-
-// A signal that ends the program: the terminal first, then the signal's own end.
-void OnFatalSignal(int signalNumber) {
-  RestoreTerminal();
-  SetHandler(signalNumber, SIG_DFL, 0);
-  raise(signalNumber);  // delivered with the default action once the handler returns
-}
-
-// Ctrl-Z: give the terminal back while stopped; SIGCONT takes it again.
-void OnStopSignal(int) {
-  const int saved = errno;
-  RestoreTerminal();
-  SetHandler(SIGTSTP, SIG_DFL, 0);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  // Running again.
-  SetHandler(SIGTSTP, OnStopSignal, SA_RESTART);
-  if (terminalWanted && !terminalTaken) {
-    TakeTerminal();
-    Wake(WakeRedraw);
-  }
-  errno = saved;
-}
-
-// Also after a stop from outside: the shell may have changed the modes meanwhile.
-void OnContinueSignal(int) {
-  const int saved = errno;
-  if (terminalWanted) {
-    if (terminalTaken) {
-      tcsetattr(ttyFd, TCSANOW, &rawTermios);
-    } else {
-      TakeTerminal();
-    }
-    Wake(WakeRedraw);
-  }
-  errno = saved;
-}
-
-void OnResizeSignal(int) { Wake(WakeResized); }
-
-void InstallSignalHandlers() {
-  size_t slot = 0;
-  const auto install = [&slot](int signalNumber, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    struct sigaction& previous = previousActions[slot++];
-    sigaction(signalNumber, &action, &previous);
-    // A signal ignored by whoever started us (nohup) stays ignored.
-    if (previous.sa_handler == SIG_IGN) sigaction(signalNumber, &previous, nullptr);
-  };
-  for (int signalNumber : FatalSignals) install(signalNumber, OnFatalSignal, 0);
-  install(SIGTSTP, OnStopSignal, SA_RESTART);
-  install(SIGCONT, OnContinueSignal, SA_RESTART);
-  install(SIGWINCH, OnResizeSignal, SA_RESTART);
-}
-
-void RemoveSignalHandlers() {
-  size_t slot = 0;
-  for (int signalNumber : FatalSignals) sigaction(signalNumber, &previousActions[slot++], nullptr);
-  for (int signalNumber : OtherSignals) sigaction(signalNumber, &previousActions[slot++], nullptr);
-}
-
-// The last resort when the program ends without Finish (exit from anywhere).
-void RestoreAtExit() {
-  terminalWanted = 0;
-  RestoreTerminal();
-}
 
 // Colours the terminal claims in its terminfo entry, or -1 when unknown.
 int TerminfoColors(int fd) {
@@ -383,14 +253,17 @@ void TerminalHost::Present() {
   Flush();
 }
 
+// The waits are where an end asked for by SIGHUP or SIGTERM is served: the list is whole.
 void TerminalHost::WaitForInput(int timeoutMs) {
   Present();
   Pump(timeoutMs, true);
+  platform::ServeEndRequest();
 }
 
 void TerminalHost::Sleep(unsigned milliseconds) {
   Present();
   Pump(static_cast<int>(std::min(milliseconds, 600000u)), false);
+  platform::ServeEndRequest();
 }
 
 void TerminalHost::HandleWakeups() {
@@ -445,6 +318,7 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
   std::vector<InputEvent> events;
   int reads = 0;
   for (;;) {
+    if (platform::EndRequested()) break;
     int wait = timeoutMs < 0 ? -1 : std::max(0, timeoutMs - MillisecondsSince(start));
     const int sequenceWait = DecoderWaitMs(decoder_);
     if (sequenceWait >= 0) {
@@ -473,11 +347,10 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
         DecodeBytes(decoder_, std::string_view(bytes, static_cast<size_t>(n)), events);
         delivered = Deliver(events) || delivered;
       } else if ((n == 0 || (errno != EINTR && errno != EAGAIN)) && ++hangups_ >= 3) {
-        // Readable yet empty, again and again: the terminal has gone away.
+        // Readable yet empty, again and again: the terminal has gone away, as SIGHUP says.
         terminalWanted = 0;
         RestoreTerminal();
-        SetHandler(SIGHUP, SIG_DFL, 0);
-        raise(SIGHUP);
+        if (!platform::EndRequested()) platform::RequestEnd(128 + SIGHUP);
       }
     }
     const int pendingWait = DecoderWaitMs(decoder_);

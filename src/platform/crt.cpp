@@ -96,24 +96,7 @@ int WhereX() { return cursorColumn - windowLeft + 1; }
 int WhereY() { return cursorRow - windowTop + 1; }
 
 void Write(std::string_view text) {
-  for (char c : text) {
-    auto ch = static_cast<uint8_t>(c);
-    switch (ch) {
-      case 7:
-        break;
-      case 8:
-        if (cursorColumn > windowLeft) --cursorColumn;
-        break;
-      case 10:
-        LineFeed();
-        break;
-      case 13:
-        cursorColumn = windowLeft;
-        break;
-      default:
-        PutGlyph(ch);
-    }
-  }
+  for (char c : text) PutGlyph(static_cast<uint8_t>(c));
   ++changes;
 }
 

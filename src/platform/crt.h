@@ -26,6 +26,13 @@ inline TextCell& CellAt(int column, int row) {  // 1-based, absolute
   return TextBuffer()[(row - 1) * ScreenColumns + (column - 1)];
 }
 
+// The 16 colours of the attribute byte, by their DOS names; the first eight are also the
+// backgrounds. The graphics screen's default palette uses the same numbers.
+enum Color : uint8_t {
+  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey,
+  DarkGrey, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+};
+
 // The attribute used for text written and lines cleared from now on.
 extern uint8_t TextAttr;
 
@@ -47,9 +54,10 @@ void GotoXY(int x, int y);  // window-relative; a place outside the window is ig
 int WhereX();  // window-relative column of the cursor
 int WhereY();  // window-relative row of the cursor
 
-// Writes text at the cursor. CR goes to the window's first column, LF to the next row,
-// BS one column back, BEL is silent; every other byte is a glyph. Writing past the
-// window's right edge wraps, and moving below its bottom scrolls the window up.
+// Writes text at the cursor, every byte as its code page 437 glyph: a name read from a
+// file may hold any byte, and none of them moves the cursor or sounds. Writing past the
+// window's right edge wraps, and moving below its bottom scrolls the window up. WriteLn
+// ends the line after the text: the line ends of the program's own texts.
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 

@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "platform/host.h"
 
@@ -28,16 +32,45 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+// RunError with the system's reason kept for the message that explains it.
+[[noreturn]] void RunErrorWithErrno(int ioError, const std::string& name, int errnoValue) {
+  try {
+    RunError(ioError, name);
+  } catch (IoFailure& failure) {
+    failure.Errno = errnoValue;
+    throw;
+  }
+}
+
 [[noreturn]] void FailWithErrno(const std::string& name, bool writing) {
-  RunError(IoErrorFromErrno(errno, writing), name);
+  const int error = errno;
+  RunErrorWithErrno(IoErrorFromErrno(error, writing), name, error);
+}
+
+// A temporary that will not take its target's place is removed, so none is left behind.
+void DiscardTemporary(DosFile& file) {
+  if (!file.Temporary.empty()) unlink(file.Temporary.c_str());
+  file.Temporary.clear();
+  file.Target.clear();
+  file.BackupExtension.clear();
 }
 
 void Forget(DosFile& file) {
   if (file.Handle) std::fclose(file.Handle);
   file.Handle = nullptr;
+  DiscardTemporary(file);
   file.Text.clear();
   file.TextPos = 0;
   file.ReadingText = false;
+}
+
+// A failed write gives the file up: closed, and a temporary removed, so the file it was
+// to replace stays as it was and nothing is left behind.
+[[noreturn]] void FailWriting(DosFile& file, int errnoValue) {
+  if (file.Handle) std::fclose(file.Handle);
+  file.Handle = nullptr;
+  DiscardTemporary(file);
+  RunErrorWithErrno(IoErrorFromErrno(errnoValue, true), file.Name, errnoValue);
 }
 
 void OpenStream(DosFile& file, const std::string& name, const char* mode, bool writing) {
@@ -61,9 +94,54 @@ void OpenStream(DosFile& file, const std::string& name, const char* mode, bool w
 [[noreturn]] void RunError(int ioError, std::string_view fileName) {
   std::string report = "Laufzeitfehler " + std::to_string(ioError) + " (" + IoErrorText(ioError) +
                        ")";
-  if (!fileName.empty()) report += " bei der Datei \"" + std::string(fileName) + "\"";
+  if (!fileName.empty()) report += " bei der Datei \"" + EscapedForTerminal(fileName) + "\"";
   report += ". Das Programm wurde beendet.";
-  throw ProgramExit{ioError, report};
+  IoFailure failure;
+  failure.Code = ioError;
+  failure.Report = report;
+  failure.FileName = fileName;
+  throw failure;
+}
+
+std::string EscapedForTerminal(std::string_view text) {
+  std::string shown;
+  const auto escape = [&shown](unsigned char byte) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    shown += "\\x";
+    shown += Digits[byte >> 4];
+    shown += Digits[byte & 15];
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F || byte == '\\')
+        escape(byte);
+      else
+        shown += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence outside the C1 controls goes out as it is.
+    const size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+    bool whole = length > 0 && byte < 0xF5 && i + length <= text.size();
+    uint32_t codePoint = length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    for (size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      codePoint = codePoint << 6 | (next & 0x3F);
+    }
+    const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    whole = whole && codePoint >= smallest && codePoint <= 0x10FFFF &&
+            !(codePoint >= 0xD800 && codePoint <= 0xDFFF) && !(codePoint <= 0x9F);
+    if (whole) {
+      shown.append(text.substr(i, length));
+      i += length;
+    } else {
+      escape(byte);
+      ++i;
+    }
+  }
+  return shown;
 }
 
 std::string IoErrorText(int ioError) {
@@ -77,6 +155,51 @@ std::string IoErrorText(int ioError) {
     case ioerror::FileNotOpen: return "Datei nicht offen";
     default: return "Ein-/Ausgabefehler";
   }
+}
+
+std::string IoFailureReason(const IoFailure& failure) {
+  switch (failure.Errno) {
+    case ENOSPC: return "Der Datentr\x84ger ist voll.";
+    case EDQUOT: return "Der zugeteilte Platz auf dem Datentr\x84ger ist aufgebraucht.";
+    case EFBIG: return "Die Datei w\x81rde gr\x94\xE1" "er, als dem Programm erlaubt ist.";
+    case EROFS: return "Der Datentr\x84ger ist schreibgesch\x81tzt.";
+    case EACCES:
+    case EPERM: return "Das Programm darf hier nicht schreiben.";
+    case ENOENT:
+    case ENOTDIR: return "Den Ordner gibt es nicht.";
+    case EIO: return "Der Datentr\x84ger meldet einen Fehler.";
+    default: return IoErrorText(failure.Code) + ".";
+  }
+}
+
+namespace {
+volatile sig_atomic_t requestedEnd = 0;  // the exit code asked for, 0 for none
+void (*endHandler)() = nullptr;
+}  // namespace
+
+void RequestEnd(int exitCode) { requestedEnd = exitCode; }
+bool EndRequested() { return requestedEnd != 0; }
+void SetEndHandler(void (*handler)()) { endHandler = handler; }
+
+void ServeEndRequest() {
+  static bool serving = false;
+  const int code = requestedEnd;
+  if (code == 0 || serving) return;
+  // The request stays pending while the handler runs, so a second signal meanwhile ends
+  // the program at once.
+  serving = true;
+  void (*handler)() = endHandler;
+  endHandler = nullptr;
+  try {
+    if (handler) handler();
+  } catch (...) {
+    serving = false;
+    requestedEnd = 0;
+    throw;
+  }
+  serving = false;
+  requestedEnd = 0;
+  Halt(code);
 }
 
 int IoErrorFromErrno(int errnoValue, bool writing) {
@@ -170,8 +293,152 @@ std::string FindOwnFile(const std::string& name) {
 
 void ResetBinary(DosFile& file, const std::string& name) { OpenStream(file, name, "rb", false); }
 
-void RewriteBinary(DosFile& file, const std::string& name) {
-  OpenStream(file, name, "wb", true);
+namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Makes the file's rename lasting: the folder's entry goes to the disk too. A folder that
+// cannot be synchronised is left as it is; the file itself is on the disk already.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+// Ends the program when Target exists but could not be opened for writing (write-protected,
+// or a folder): a rename would replace even such a file, which creating it anew refuses.
+void RequireWritable(const std::string& target, const std::string& name) {
+  errno = 0;
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return;
+  }
+  FailWithErrno(name, true);
+}
+
+// A fresh file at Name that nothing else can be behind: a stale one from a crash is
+// removed first, and O_EXCL with O_NOFOLLOW refuses whatever appears there meanwhile, a
+// link planted by someone else included. It starts with Old's permission bits (the umask
+// can only narrow them) and takes over its owner and group where the process may.
+int CreateFresh(const std::string& name, const struct stat* old) {
+  if (unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      old ? old->st_mode & 0777 : 0666);
+  if (fd < 0 || !old) return fd;
+  // The owner first: handing a file on clears set-user-ID bits that the mode then restores.
+  if (fchown(fd, old->st_uid, old->st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  (void)fchmod(fd, old->st_mode & 07777);
+  return fd;
+}
+
+// The error number of a failed creation: a missing folder is "path not found".
+int CreationError(int errnoValue) {
+  return errnoValue == ENOENT ? ioerror::PathNotFound : IoErrorFromErrno(errnoValue, true);
+}
+
+void OpenForWriting(DosFile& file, const std::string& name) {
+  Forget(file);
+  file.Name = name;
+  if (name.empty()) RunError(ioerror::FileNotFound, name);
+  const std::string target = FileBehindLinks(name);
+  struct stat old {};
+  const bool exists = lstat(target.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) RunError(ioerror::PathNotFound, name);  // links in a ring
+  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+    // A device or a pipe cannot be replaced, only written.
+    OpenStream(file, target, "wb", true);
+    file.Name = name;
+    return;
+  }
+  if (exists) RequireWritable(target, name);
+  const std::string temporary = target + ".neu";
+  const int fd = CreateFresh(temporary, exists ? &old : nullptr);
+  if (fd < 0) RunErrorWithErrno(CreationError(errno), name, errno);
+  file.Handle = fdopen(fd, "wb");
+  if (!file.Handle) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    RunErrorWithErrno(IoErrorFromErrno(error, true), name, error);
+  }
+  file.Temporary = temporary;
+  file.Target = target;
+}
+
+// Copies the file From to the fresh file To, with From's permissions and owner.
+bool CopyFresh(const std::string& from, const std::string& to, const struct stat& info) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = CreateFresh(to, &info);
+  bool ok = out >= 0;
+  char chunk[65536];
+  while (ok) {
+    const ssize_t got = read(in, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = write(out, chunk + done, static_cast<size_t>(got - done));
+      if (put > 0) done += put;
+      else ok = put < 0 && errno == EINTR;
+    }
+  }
+  const int error = errno;
+  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  close(in);
+  if (out >= 0 && close(out) != 0) ok = false;
+  errno = ok ? 0 : error;
+  return ok;
+}
+
+// Keeps Target's present content under its backup name: a second name for the same file
+// where the file system has them, else a copy; either way put in place by a rename, so
+// the backup, too, is always a whole file.
+void KeepBackupOf(const std::string& target, std::string_view extension) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // nothing kept yet
+  const std::string backup = FindOwnFile(WithExtension(target, extension));
+  const std::string temporary = backup + ".neu";
+  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) FailWithErrno(backup, true);
+  if (link(target.c_str(), temporary.c_str()) != 0 && !CopyFresh(target, temporary, info)) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    RunErrorWithErrno(CreationError(error), backup, error);
+  }
+  if (std::rename(temporary.c_str(), backup.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    RunErrorWithErrno(IoErrorFromErrno(error, true), backup, error);
+  }
+}
+
+// The written temporary takes its target's place, the target kept as its backup first
+// when asked.
+void PutInPlace(DosFile& file) {
+  try {
+    if (!file.BackupExtension.empty()) KeepBackupOf(file.Target, file.BackupExtension);
+  } catch (const IoFailure&) {
+    DiscardTemporary(file);
+    throw;
+  }
+  if (std::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) FailWriting(file, errno);
+  file.Temporary.clear();
+  SyncFolderOf(file.Target);
+  DiscardTemporary(file);
+}
+}  // namespace
+
+void RewriteBinary(DosFile& file, const std::string& name) { OpenForWriting(file, name); }
+
+void KeepPreviousVersion(DosFile& file, std::string_view extension) {
+  file.BackupExtension = extension;
 }
 
 void BlockRead(DosFile& file, void* buffer, size_t count) {
@@ -183,7 +450,7 @@ void BlockRead(DosFile& file, void* buffer, size_t count) {
 void BlockWrite(DosFile& file, const void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   errno = 0;
-  if (std::fwrite(buffer, 1, count, file.Handle) != count) FailWithErrno(file.Name, true);
+  if (std::fwrite(buffer, 1, count, file.Handle) != count) FailWriting(file, errno);
 }
 
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
@@ -226,7 +493,8 @@ void Close(DosFile& file) {
     ok = false;
     savedErrno = errno;
   }
-  if (!ok) RunError(IoErrorFromErrno(savedErrno, true), file.Name);
+  if (!ok) FailWriting(file, savedErrno);
+  if (!file.Temporary.empty()) PutInPlace(file);
 }
 
 DosFile::~DosFile() { Forget(*this); }
@@ -266,32 +534,72 @@ std::string ReadLn(DosFile& file, size_t maxLength) {
   return line;
 }
 
-void RewriteText(DosFile& file, const std::string& name) { OpenStream(file, name, "wb", true); }
+void RewriteText(DosFile& file, const std::string& name) { OpenForWriting(file, name); }
 
 void WriteLnText(DosFile& file, std::string_view line) {
   BlockWrite(file, line.data(), line.size());
   BlockWrite(file, "\r\n", 2);
 }
 
-void RequireWritable(const std::string& name) {
-  errno = 0;
-  int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return;
+std::string FileBehindLinks(const std::string& name) {
+  std::string path = name;
+  // As many links as the system follows in one path; a longer chain is a ring.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return path;
+    const std::string link(buffer, static_cast<size_t>(length));
+    path = link.front() == '/' ? link : FolderOf(path) + link;
   }
-  if (errno != ENOENT) FailWithErrno(name, true);
+  return path;
 }
 
-void ReplaceFile(const std::string& source, const std::string& target) {
-  // The new file takes over the permissions of the one it replaces, so a catalogue the
-  // player made private stays private.
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0) chmod(source.c_str(), old.st_mode & 07777);
-  errno = 0;
-  if (std::rename(source.c_str(), target.c_str()) != 0) FailWithErrno(target, true);
+std::string WithExtension(const std::string& name, std::string_view extension) {
+  const size_t slash = name.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = name.find_last_of('.');
+  const size_t end = dot != std::string::npos && dot > start ? dot : name.size();
+  std::string result = name.substr(0, end) + std::string(extension);
+  return result == name ? name + std::string(extension) : result;
 }
 
-void RemoveFileQuietly(const std::string& name) { std::remove(name.c_str()); }
+namespace {
+std::map<std::string, int> heldLocks;  // lock file name, its open descriptor
+}  // namespace
+
+LockResult HoldLock(const std::string& lockName) {
+  if (heldLocks.count(lockName)) return LockResult::Held;
+  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+  // A lock file that others made and we may only read locks as well.
+  if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | Flags);
+  if (fd < 0) return LockResult::Unavailable;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return LockResult::Unavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? LockResult::Busy : LockResult::Unavailable;
+  }
+  heldLocks[lockName] = fd;
+  return LockResult::Held;
+}
+
+void ReleaseLock(const std::string& lockName) {
+  auto held = heldLocks.find(lockName);
+  if (held == heldLocks.end()) return;
+  close(held->second);
+  heldLocks.erase(held);
+}
+
+void TurnWriteSignalsIntoErrors() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+}
 
 }  // namespace platform

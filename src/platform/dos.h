@@ -17,12 +17,35 @@ struct ProgramExit {
   int Code = 0;
   std::string Report;
 };
+// What RunError throws: an I/O error on a file. A caller that can go on without the file
+// (an export, a picture, a save offered again) catches this and no other ending.
+struct IoFailure : ProgramExit {
+  std::string FileName;
+  int Errno = 0;  // the system's reason, where one is known
+};
+// The reason of a failure in the program's words (code page 437): the system's reason
+// where one is known ("Der Datentr\x84ger ist voll."), else the run-time's error text.
+std::string IoFailureReason(const IoFailure& failure);
+
+// An end asked for from outside (SIGHUP, SIGTERM), served where the program's data are
+// whole: at the next wait for input. RequestEnd is safe in a signal handler.
+void RequestEnd(int exitCode);
+bool EndRequested();
+// What serving a request does before the program ends: the program's save. nullptr: none.
+void SetEndHandler(void (*handler)());
+// Serves a pending request: runs the end handler, then Halt with the requested code. A
+// failing handler ends the program with its own error instead. Nothing pending: returns.
+void ServeEndRequest();
 
 [[noreturn]] void Halt(int code);
 
 // Ends the program with the run-time's report of an I/O error: the error number is the
-// exit code, and the report names the number and the file.
+// exit code, and the report names the number and the file (escaped for the terminal).
 [[noreturn]] void RunError(int ioError, std::string_view fileName);
+
+// Text for standard error or the terminal: every byte that could act as a control (C0,
+// DEL, C1, and bytes that are not UTF-8) and the backslash are shown as "\xNN".
+std::string EscapedForTerminal(std::string_view text);
 
 // Run-time I/O error numbers.
 namespace ioerror {
@@ -50,28 +73,47 @@ struct DosFile {
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
-  ~DosFile();  // a file still open (the program is ending on an error) is closed unchecked
+  // A file still open (the program is ending on an error) is closed unchecked; a file
+  // being written loses its temporary, and the file it was to replace stays as it was.
+  ~DosFile();
 
   std::FILE* Handle = nullptr;  // binary files and text files being written
   std::string Name;
   std::string Text;   // text files being read: their whole content
   size_t TextPos = 0;
   bool ReadingText = false;
+  // A file being written goes to Temporary beside Target (Name with its symbolic links
+  // followed); Close puts it in Target's place. Both empty when written in place.
+  std::string Temporary;
+  std::string Target;
+  std::string BackupExtension;  // see KeepPreviousVersion
 };
 
 // The program's own files are found without regard to case: the existing file whose name
 // equals Name ignoring case (the exact spelling first), or Name itself when none exists.
 std::string FindOwnFile(const std::string& name);
 
-void ResetBinary(DosFile& file, const std::string& name);    // open for reading
-void RewriteBinary(DosFile& file, const std::string& name);  // create or truncate
+void ResetBinary(DosFile& file, const std::string& name);  // open for reading
+// Creates a file, or replaces one, so that no one ever sees it half written: the bytes go
+// to a fresh private temporary file beside it, which Close renames into its place. The
+// temporary (Name + ".neu", a stale one from a crash replaced) follows no link planted
+// there, starts with the permissions of the file it replaces and takes over its owner and
+// group where the process may hand them on. A symbolic link as Name stays, and the file
+// it names is replaced. A write-protected file or a folder at Name is error 5, a folder
+// that does not exist error 3. A device (/dev/null) is written in place.
+void RewriteBinary(DosFile& file, const std::string& name);
+// Close keeps the file that the written one replaces under its own name with Extension in
+// place of its extension ("Sternkat.dat" and ".bak": "Sternkat.bak", found in any case),
+// in the same folder. Until the rename the old name shows the old file, after it the new.
+void KeepPreviousVersion(DosFile& file, std::string_view extension);
 // Reads exactly Count bytes; a short read ends the program with error 100.
 void BlockRead(DosFile& file, void* buffer, size_t count);
 // Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);
 bool Eof(DosFile& file);  // binary or text: nothing more to read
-// Flushes to the disk and closes; errors end the program.
+// Flushes to the disk and closes, and a file being written takes its target's place;
+// errors end the program (and leave the target as it was).
 void Close(DosFile& file);
 
 // Opens a text file for reading: the whole content is read now (an empty name reads
@@ -81,17 +123,29 @@ void ResetText(DosFile& file, const std::string& name);
 // Reads one line (ended by CR LF, LF or the end of the file); only the first MaxLength
 // bytes are kept, the rest of the line is skipped. At the end of the file gives "".
 std::string ReadLn(DosFile& file, size_t maxLength = 255);
-void RewriteText(DosFile& file, const std::string& name);
+void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
 void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 
-// Ends the program with the run-time's error when Name exists but cannot be opened for
-// writing (write-protected, or a folder): what creating a file over it would report.
-void RequireWritable(const std::string& name);
-// Replaces Target by Source (a rename), keeping Target's permissions; ends the program
-// on failure.
-void ReplaceFile(const std::string& source, const std::string& target);
-// Removes a file if it exists; never fails.
-void RemoveFileQuietly(const std::string& name);
+// The file that Name leads to: Name itself, or through symbolic links (relative ones
+// taken from the link's folder) the file the last link names, which need not exist.
+std::string FileBehindLinks(const std::string& name);
+// Name with its extension (from the last "." of the last component on) replaced by
+// Extension, or with Extension appended when that would give Name itself.
+std::string WithExtension(const std::string& name, std::string_view extension);
+
+// A lock held for the rest of the run on the file LockName (created if missing, never
+// following a link there): Held when this process has it now, Busy when another process
+// holds it, Unavailable when the lock file cannot be made (a read-only folder, say). The
+// kernel frees the lock when the process ends, however it ends.
+enum class LockResult { Held, Busy, Unavailable };
+LockResult HoldLock(const std::string& lockName);
+// Gives a lock taken by HoldLock back (tests, and a program that moves to another file).
+void ReleaseLock(const std::string& lockName);
+
+// A write past the file-size limit (ulimit -f) or into a closed pipe comes back as a
+// failed write, which ends in the run-time's I/O error, instead of a signal that ends the
+// process.
+void TurnWriteSignalsIntoErrors();
 
 // Node allocation guard for tests: after Count more successful allocations through
 // AllocationAllowed the next one fails. Negative (the default): no limit.

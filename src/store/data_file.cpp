@@ -1,25 +1,17 @@
 // The data file: 48-byte little-endian records, one per object in list order, no header.
 #include "store/data_file.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-#include "console/toolkit.h"
 #include "platform/dos.h"
+#include "platform/program_dir.h"
 
 namespace store {
 
 namespace {
-// The file a save replaces: through a symbolic link the one it points at, so that the link
-// (to a synchronised folder, say) stays and its target gets the new catalogue.
-std::string FileBehindLinks(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(name, error))) return name;
-  fs::path real = fs::weakly_canonical(name, error);
-  return error ? name : real.string();
-}
+std::string chosenPath;  // set by SetDataFilePath; "" for Sternkat.dat here
+std::string lockName;    // the lock file held, "" for none
+
 
 void PutLong(ObjectRecord& r, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -78,13 +70,17 @@ void RecordToObject(const ObjectRecord& r, SpaceObject& o) {
   }
 }
 
-void LoadDataFile(SpaceObject* head) {
-  if (!console::FileExists(platform::FindOwnFile("sternkat.dat"))) {
-    console::ShowMessage("Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
-    return;
-  }
+void SetDataFilePath(const std::string& path) { chosenPath = path; }
+
+std::string DataFilePath() {
+  return chosenPath.empty() ? platform::FindOwnFile(DataFileName) : chosenPath;
+}
+
+bool LoadDataFile(SpaceObject* head) {
+  const std::string name = DataFilePath();
+  if (!platform::FileReadable(name)) return false;
   platform::DosFile file;
-  platform::ResetBinary(file, platform::FindOwnFile(DataFileName));
+  platform::ResetBinary(file, name);
   std::vector<ObjectRecord> block(RecordsPerBlock);
   SpaceObject* last = head;
   for (;;) {
@@ -100,38 +96,49 @@ void LoadDataFile(SpaceObject* head) {
     if (got < RecordSize * RecordsPerBlock) break;
   }
   platform::Close(file);
+  return true;
 }
 
 void SaveDataFile(SpaceObject* head) {
-  // The list goes to a new file beside the old one, which is replaced only once the new
-  // one is completely on the disk: a failed save never leaves a cut-short catalogue.
-  std::string target = FileBehindLinks(platform::FindOwnFile(DataFileName));
-  std::string temporary = target + ".neu";
-  // A rename would replace even a write-protected file; such a file stops the save as
-  // creating it anew would, and stays as it is.
-  platform::RequireWritable(target);
-  try {
-    platform::DosFile file;
-    platform::RewriteBinary(file, temporary);
-    std::vector<ObjectRecord> block;
-    block.reserve(RecordsPerBlock);
-    auto flush = [&] {
-      if (!block.empty()) platform::BlockWrite(file, block.data(), block.size() * RecordSize);
-      block.clear();
-    };
-    for (SpaceObject* n = head->Next; n; n = n->Next) {
-      ObjectRecord& r = block.emplace_back();
-      r.fill(0);
-      ObjectToRecord(*n, r);
-      if (block.size() == RecordsPerBlock) flush();
-    }
-    flush();
-    platform::Close(file);
-    platform::ReplaceFile(temporary, target);
-  } catch (const platform::ProgramExit&) {
-    platform::RemoveFileQuietly(temporary);
-    throw;
+  // The file layer writes a fresh file beside the old one and puts it in place only once
+  // it is completely on the disk: a failed save never leaves a cut-short catalogue.
+  platform::DosFile file;
+  platform::RewriteBinary(file, DataFilePath());
+  platform::KeepPreviousVersion(file, BackupExtension);
+  std::vector<ObjectRecord> block;
+  block.reserve(RecordsPerBlock);
+  auto flush = [&] {
+    if (!block.empty()) platform::BlockWrite(file, block.data(), block.size() * RecordSize);
+    block.clear();
+  };
+  for (SpaceObject* n = head->Next; n; n = n->Next) {
+    ObjectRecord& r = block.emplace_back();
+    r.fill(0);
+    ObjectToRecord(*n, r);
+    if (block.size() == RecordsPerBlock) flush();
   }
+  flush();
+  platform::Close(file);
+}
+
+bool LockDataFile() {
+  // Beside the file itself: a symbolic link and its target are one catalogue.
+  const std::string name =
+      platform::WithExtension(platform::FileBehindLinks(DataFilePath()), LockExtension);
+  if (name == lockName) return true;
+  UnlockDataFile();
+  switch (platform::HoldLock(name)) {
+    case platform::LockResult::Held: lockName = name; return true;
+    case platform::LockResult::Busy: return false;
+    case platform::LockResult::Unavailable: return true;
+  }
+  return true;
+}
+
+void UnlockDataFile() {
+  if (lockName.empty()) return;
+  platform::ReleaseLock(lockName);
+  lockName.clear();
 }
 
 }  // namespace store

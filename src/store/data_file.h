@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "store/object_list.h"
 
@@ -16,8 +17,32 @@ void ObjectToRecord(const SpaceObject& object, ObjectRecord& record);
 void RecordToObject(const ObjectRecord& record, SpaceObject& object);
 
 inline constexpr const char* DataFileName = "Sternkat.dat";
+// The previous catalogue beside the data file ("Sternkat.bak"), and the lock file.
+inline constexpr const char* BackupExtension = ".bak";
+inline constexpr const char* LockExtension = ".lck";
+// The exit code of a start on a catalogue that another Sternkat has open (EX_TEMPFAIL).
+inline constexpr int CatalogueLockedCode = 75;
 
-void LoadDataFile(SpaceObject* head);
+// The catalogue to use instead of Sternkat.dat in the current folder (found there in any
+// case); "" goes back to that. Loading, saving, the backup and the lock follow it.
+void SetDataFilePath(const std::string& path);
+// The data file as named now: the path set, or Sternkat.dat found in any case.
+std::string DataFilePath();
+
+// Appends the catalogue's objects behind Head. False, with the list left alone, when
+// there is no data file to read.
+bool LoadDataFile(SpaceObject* head);
+// Replaces the catalogue by the list behind Head. At every moment the data file is a whole
+// catalogue, the old one or the new; the old one is kept beside it as Sternkat.bak
+// (beside the file a symbolic link names, when the data file is one). Failures end in the
+// run-time's I/O error (platform::IoFailure), with the old catalogue left whole.
 void SaveDataFile(SpaceObject* head);
+
+// Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write
+// its list over this one's; the kernel frees the lock when the process ends. False when
+// another process holds it. A catalogue whose folder allows no lock file (read-only) is
+// taken unlocked: no one can save there anyway.
+bool LockDataFile();
+void UnlockDataFile();
 
 }  // namespace store

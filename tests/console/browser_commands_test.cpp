@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/browser_fixture.h"
@@ -350,6 +351,18 @@ TEST_F(BrowserCommandsTest, ExtendedKeysWithTheCodeOfACommandLetterDoNothing) {
   EXPECT_TRUE(LegendShown());
   EXPECT_EQ(console::CurrentObject->Number, 1);
   EXPECT_EQ(store::ListHead->Kind, store::KindMH);
+}
+
+TEST_F(BrowserCommandsTest, AnExportThatCannotBeWrittenIsReportedAndTheBrowserGoesOn) {
+  testing_support::ScratchFolder folder;
+  std::filesystem::create_directory("sternkat.exp");
+  AppendMany(3, store::KindBH);
+  Browse("E");
+  ExpectRowStarts(12, "Export misslungen (Fehler 5): Zugriff verweigert.");
+  EXPECT_EQ(Attr(1, 12), 0xCF);
+  Browse("Enter\nDown");  // the browser takes keys again
+  EXPECT_EQ(console::CurrentObject, Nth(1));
+  EXPECT_TRUE(std::filesystem::is_directory("sternkat.exp"));
 }
 
 }  // namespace

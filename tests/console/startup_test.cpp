@@ -1,11 +1,14 @@
 // The program's start, its modes by the first argument, and its end.
 #include "console/startup.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "store/data_file.h"
 #include "support/headless_fixture.h"
 #include "support/scratch_folder.h"
 
@@ -103,6 +106,110 @@ TEST_F(StartupTest, BrokenDataFileEndsWith100AndStaysUnchanged) {
   std::ofstream("Sternkat.dat", std::ios::binary) << std::string(100, '\x07');
   EXPECT_EQ(Run({}), 100);
   EXPECT_EQ(fs::file_size("Sternkat.dat"), 100u);
+}
+
+// Another Sternkat, in a process of its own, holding the catalogue's lock until destroyed.
+class OtherInstance {
+ public:
+  OtherInstance() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      store::UnlockDataFile();
+      (void)!write(ready[1], store::LockDataFile() ? "y" : "n", 1);
+      for (;;) pause();
+    }
+    char answer = 0;
+    (void)!read(ready[0], &answer, 1);
+    close(ready[0]);
+    close(ready[1]);
+    holds_ = answer == 'y';
+  }
+  ~OtherInstance() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Holds() const { return holds_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holds_ = false;
+};
+
+TEST_F(StartupTest, ASecondStartOnALockedCatalogueEnds75AndTouchesNothing) {
+  WriteRecords(2);
+  for (const char* mode : {"", "-k", "-l"}) {
+    SCOPED_TRACE(mode);
+    OtherInstance other;
+    ASSERT_TRUE(other.Holds());
+    platform::SetCommandLine({"sternkat", mode});
+    std::string report;
+    int code = -1;
+    try {
+      console::RunSternkat();
+    } catch (const platform::ProgramExit& exit) {
+      code = exit.Code;
+      report = exit.Report;
+    }
+    EXPECT_EQ(code, store::CatalogueLockedCode);
+    EXPECT_NE(report.find("Sternkat.dat"), std::string::npos) << report;
+    EXPECT_NE(report.find("anderen Sternkat"), std::string::npos) << report;
+    EXPECT_EQ(fs::file_size("Sternkat.dat"), 96u);
+    EXPECT_FALSE(fs::exists("Sternkat.bak"));
+    EXPECT_EQ(Screen().find("Registriere"), std::string::npos);  // nothing started
+  }
+  // Once the other one has ended, however it ended, the catalogue opens.
+  Keys("Esc\nJ");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(fs::file_size("Sternkat.bak"), 96u);
+}
+
+// A headless host that runs Fix once, before the script's last key is delivered: what the
+// user does in another window while the question waits.
+class FixingHost : public hosts::HeadlessHost {
+ public:
+  std::function<void()> Fix;
+  void WaitForInput(int timeoutMs) override {
+    if (Fix && StepsLeft() == 1) {
+      Fix();
+      Fix = nullptr;
+    }
+    HeadlessHost::WaitForInput(timeoutMs);
+  }
+};
+
+TEST_F(StartupTest, AFailedFinalSaveIsOfferedAgainUntilItWorksOrIsDeclined) {
+  // The catalogue lives behind a link in a folder that is not there (a medium taken out).
+  fs::create_symlink("stick/Sternkat.dat", "Sternkat.dat");
+  struct Case {
+    const char* Answer;
+    bool FolderComesBack;
+    int ExpectedCode;
+  };
+  for (Case c : {Case{"N", false, 3}, Case{"", false, 3}, Case{"x\nJ", true, 0}}) {
+    SCOPED_TRACE(c.Answer);
+    FixingHost fixing;
+    platform::InstallHost(&fixing);
+    fixing.AddKeys("Enter\nEsc\nJ");  // the missing-file message, then quit
+    if (*c.Answer) fixing.AddKeys(c.Answer);
+    if (c.FolderComesBack) fixing.Fix = [] { fs::create_directory("stick"); };
+    EXPECT_EQ(Run({}), c.ExpectedCode);
+    if (c.ExpectedCode != 0) {
+      ExpectRowStarts(11, "Der Katalog wurde nicht gespeichert (Fehler 3 bei Sternkat.dat):");
+      ExpectRowStarts(12, "Den Ordner gibt es nicht.");
+      ExpectRowStarts(13, "Nochmal versuchen (J/N)?");
+      EXPECT_EQ(Attr(1, 12), 0xCF);
+      EXPECT_FALSE(fs::exists("stick"));
+    } else {
+      ExpectRowStarts(1, "Bye bye!");
+      EXPECT_TRUE(fs::is_regular_file("stick/Sternkat.dat"));
+    }
+    EXPECT_TRUE(fs::is_symlink("Sternkat.dat"));
+    EXPECT_TRUE(fixing.ScriptDone());
+    platform::InstallHost(&host);
+  }
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ check "100-byte file: exit code 100" [ "$code" = 100 ]
 check "100-byte file: unchanged" cmp -s "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
 expect_restored "100-byte file"
 
-# A folder where the data file belongs: it cannot be written at the end; the program stops
-# with the error number and the folder keeps what it holds.
+# A folder where the data file belongs: it cannot be written at the end; the program offers
+# to try again, and on N stops with the error number; the folder keeps what it holds.
 dir=$(new_folder)
 mkdir "$dir/Sternkat.dat"
 echo "bleibt" > "$dir/Sternkat.dat/inhalt.txt"
@@ -129,6 +129,8 @@ start_sternkat "$dir" tmux-256color
 wait_for_text "Sternkat-Datendatei nicht gefunden!"
 send_key Space
 quit_browser
+wait_for_text "Nochmal versuchen (J/N)?"
+send_key n
 code=$(wait_for_exit) || exit 1
 check "folder as data file: an error number as exit code ($code)" \
   [ "$code" -gt 0 -a "$code" -lt 250 ]

@@ -340,6 +340,7 @@ TEST(KeyDecoder, KeysAndMouseReportsMixed) {
 // ---- the same path through the terminal host, on a pseudo-terminal ------------------------
 
 using pty_session::PtyChild;
+using pty_session::ReadAll;
 using pty_session::ReadUntil;
 using pty_session::StartOnPty;
 using pty_session::Type;
@@ -363,14 +364,6 @@ void ReadKeysUntilEnter(int results) {
   platform::WriteLn("Bye bye!");
   host->Finish();
   platform::InstallHost(nullptr);
-}
-
-std::string ReadAll(int fd) {
-  std::string all;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
-  return all;
 }
 
 TEST(TerminalHostOnPty, KeysComeFromTheTerminalAndEscWaitsForItsDelay) {
@@ -443,28 +436,6 @@ TEST(TerminalHostOnPty, KeypadTransmitModeIsOnWhileRunningAndOffOnEveryWayOut) {
     close(child.Master);
     close(child.Results);
   }
-}
-
-TEST(TerminalHostOnPty, TerminationBySignalRestoresTheTerminal) {
-  PtyChild child = StartOnPty(ReadKeysUntilEnter);
-  ASSERT_GT(child.Pid, 0);
-  std::string screen;
-  ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(child.Master, &raw), 0);
-  EXPECT_FALSE(raw.c_lflag & ICANON);
-
-  kill(child.Pid, SIGTERM);
-  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[?1049l", 3000)) << Printable(screen);
-  const int status = WaitForChild(child.Pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  termios modes{};
-  ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
-  EXPECT_TRUE(modes.c_lflag & ICANON);
-  EXPECT_TRUE(modes.c_lflag & ECHO);
-  EXPECT_NE(screen.find("\x1b[?25h"), std::string::npos);  // cursor shown again
-  close(child.Master);
-  close(child.Results);
 }
 
 TEST(TerminalHostOnPty, WithoutATerminalThereIsNoHostButAnError) {

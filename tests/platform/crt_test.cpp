@@ -64,14 +64,18 @@ TEST_F(CrtTest, GotoOutsideTheWindowIsIgnoredAndPositionsAreWindowRelative) {
   EXPECT_EQ(platform::WhereY(), 2);
 }
 
-TEST_F(CrtTest, ControlCharactersMoveTheCursor) {
-  platform::Write("ab\rc\n\x08\x07");
-  EXPECT_EQ(Chars(1, 1, 2), "cb");
-  EXPECT_EQ(platform::WhereX(), 1);  // BS stops at the window's first column
-  EXPECT_EQ(platform::WhereY(), 2);
+TEST_F(CrtTest, ControlBytesAreGlyphsAndOnlyWriteLnEndsALine) {
+  // A name out of a file: CR, LF, BS and BEL among its bytes.
+  const std::string name = std::string("ok\r\b\b\b\b\bXX") + std::string(24, '\n') + "\a\x1b[2J";
+  platform::Write(name);
+  for (size_t i = 0; i < name.size(); ++i)
+    EXPECT_EQ(CellAt(static_cast<int>(1 + i), 1).Char, static_cast<uint8_t>(name[i])) << i;
+  EXPECT_EQ(platform::WhereX(), static_cast<int>(1 + name.size()));
+  EXPECT_EQ(platform::WhereY(), 1);
   platform::WriteLn("z");
-  EXPECT_EQ(CellAt(1, 2).Char, 'z');
-  EXPECT_EQ(platform::WhereY(), 3);
+  EXPECT_EQ(platform::WhereX(), 1);
+  EXPECT_EQ(platform::WhereY(), 2);
+  EXPECT_EQ(platform::RowAsUtf8(1).substr(0, 5), "ok\xE2\x99\xAA");  // CR shown as its note glyph
 }
 
 TEST_F(CrtTest, ColourSettersKeepTheOtherHalf) {

@@ -127,7 +127,7 @@ TEST_F(DosTest, OpenErrorsCarryTheirNumbersAndNameTheFile) {
     platform::ResetBinary(f, "missing.bin");
   } catch (const platform::ProgramExit& e) {
     EXPECT_NE(e.Report.find("missing.bin"), std::string::npos);
-    EXPECT_NE(e.Report.find("2"), std::string::npos);
+    EXPECT_NE(e.Report.find('2'), std::string::npos);
   }
 }
 
@@ -141,14 +141,6 @@ TEST_F(DosTest, FailedWriteIsError101) {
               platform::Close(f);
             }),
             101);
-}
-
-TEST_F(DosTest, ReplaceFileOverAFolderFailsAndKeepsBoth) {
-  WriteFile("new", "data");
-  fs::create_directory("target");
-  EXPECT_EQ(ErrorOf([] { platform::ReplaceFile("new", "target"); }), 5);
-  EXPECT_TRUE(fs::exists("new"));
-  EXPECT_TRUE(fs::is_directory("target"));
 }
 
 TEST(DosErrnoTest, ErrnoMapsToRunTimeNumbers) {

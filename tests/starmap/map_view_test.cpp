@@ -348,4 +348,17 @@ TEST_F(MapViewTest, SavedPictureHoldsTheScreenAsAnIndependentReaderSees) {
             (std::vector<uint8_t>{84, 84, 84}));
 }
 
+TEST_F(MapViewTest, APictureThatCannotBeWrittenIsReportedAndTheMapGoesOn) {
+  std::filesystem::create_directory("noname.pcx");
+  Keys("S");
+  EXPECT_THROW(starmap::ShowStarMap(store::ListHead), hosts::ScriptExhausted);
+  ExpectRowStarts(12, "Bild nicht gespeichert (Fehler 5): Zugriff verweigert.");
+  EXPECT_EQ(Attr(1, 12), 0xCF);
+  platform::ClearKeyBuffer();
+  const int32_t before = Current().DX;
+  RunMap("S\nEnter\n+");  // the map is back after the key and takes keys again
+  EXPECT_GT(Current().DX, before);
+  EXPECT_TRUE(std::filesystem::is_directory("noname.pcx"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "store/data_file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,12 +91,9 @@ TEST_F(DataFileTest, OnlyTheHeadSavesAsAnEmptyFileThatLoadsSilently) {
   EXPECT_EQ(Count(), 0u);
 }
 
-TEST_F(DataFileTest, MissingFileShowsTheMessageAndKeepsTheListEmpty) {
-  Keys("Enter");
-  store::LoadDataFile(ListHead);
+TEST_F(DataFileTest, MissingFileIsReportedAndKeepsTheListEmpty) {
+  EXPECT_FALSE(store::LoadDataFile(ListHead));
   EXPECT_EQ(Count(), 0u);
-  ExpectRowStarts(12, "Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
-  EXPECT_EQ(Attr(1, 11), 0xCF);
 }
 
 TEST_F(DataFileTest, UpperCaseFileFromADosDiskIsLoadedAndReplaced) {
@@ -175,6 +173,55 @@ TEST_F(DataFileTest, RunningOutOfMemoryWhileLoadingEnds255AndLeavesTheFile) {
   EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 255);
   EXPECT_EQ(fs::file_size("Sternkat.dat"), 480u);
   ExpectRowStarts(1, "Kritischer Fehler!!!");
+}
+
+TEST_F(DataFileTest, EverySaveKeepsThePreviousCatalogueAsSternkatBak) {
+  Append(store::KindBH, 1, 2, 3);
+  store::SaveDataFile(ListHead);
+  EXPECT_FALSE(fs::exists("Sternkat.bak"));
+  const std::string first = ReadBytes("Sternkat.dat");
+  Append(store::KindSN, 4, 5, 6);
+  store::SaveDataFile(ListHead);
+  EXPECT_EQ(ReadBytes("Sternkat.bak"), first);
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 2 * store::RecordSize);
+}
+
+TEST_F(DataFileTest, AChosenPathLeadsLoadSaveBackupAndLock) {
+  fs::create_directory("sub");
+  WriteBytes("sub/mein.dat", std::string(48, '\0'));
+  WriteBytes("Sternkat.dat", "");  // the default is not touched
+  store::SetDataFilePath("sub/mein.dat");
+  EXPECT_EQ(store::DataFilePath(), "sub/mein.dat");
+  EXPECT_TRUE(store::LoadDataFile(ListHead));
+  EXPECT_EQ(Count(), 1u);
+  Append(store::KindBH, 1, 1, 1);
+  store::SaveDataFile(ListHead);
+  EXPECT_TRUE(store::LockDataFile());
+  store::UnlockDataFile();
+  store::SetDataFilePath("");
+  EXPECT_EQ(fs::file_size("sub/mein.dat"), 96u);
+  EXPECT_EQ(fs::file_size("sub/mein.bak"), 48u);
+  EXPECT_TRUE(fs::exists("sub/mein.lck"));
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 0u);
+  EXPECT_FALSE(fs::exists("Sternkat.lck"));
+}
+
+TEST_F(DataFileTest, ALinkAndItsTargetShareOneLock) {
+  fs::create_directory("sync");
+  WriteBytes("sync/Sternkat.dat", "");
+  fs::create_symlink("sync/Sternkat.dat", "Sternkat.dat");
+  ASSERT_TRUE(store::LockDataFile());
+  EXPECT_TRUE(fs::exists("sync/Sternkat.lck"));
+  const pid_t other = fork();
+  if (other == 0) {
+    store::UnlockDataFile();  // what the fork handed down is not the other program's
+    store::SetDataFilePath("sync/Sternkat.dat");
+    _exit(store::LockDataFile() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  store::UnlockDataFile();
 }
 
 }  // namespace
