@@ -103,7 +103,9 @@ TEST(Cp437Test, DecodeUtf8TellsCutShortFromInvalid) {
     char32_t character = 0;
     EXPECT_EQ(platform::DecodeUtf8(c.Bytes, pos, character), c.Result) << c.Bytes;
     EXPECT_EQ(pos, c.Used) << c.Bytes;
-    if (c.Result == R::Valid) EXPECT_EQ(character, c.Character) << c.Bytes;
+    if (c.Result == R::Valid) {
+      EXPECT_EQ(character, c.Character) << c.Bytes;
+    }
   }
 }
 
