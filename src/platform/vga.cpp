@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/graphics_view.h"
@@ -54,7 +55,54 @@ void SetGraphicsMode(bool graphics) {
 namespace detail {
 uint8_t* const planeMemory = planeStorage.data();
 uint64_t graphicsChanges = 0;
+uint8_t* pixelBatch = nullptr;
 }  // namespace detail
+
+namespace {
+std::vector<uint8_t> batchStorage;
+}  // namespace
+
+// Eight pixels of one plane byte as eight bytes (bit 0 of each), leftmost pixel first, in
+// the machine's byte order.
+uint64_t SpreadBits(unsigned byte) {
+  uint64_t spread = 0;
+  for (int i = 0; i < 8; ++i) spread |= static_cast<uint64_t>((byte >> (7 - i)) & 1) << (8 * i);
+  uint64_t value;
+  uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(spread >> (8 * i));
+  std::memcpy(&value, bytes, 8);
+  return value;
+}
+
+PixelBatch::PixelBatch() {
+  static const std::array<uint64_t, 256> spread = [] {
+    std::array<uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) table[b] = SpreadBits(b);
+    return table;
+  }();
+  batchStorage.resize(static_cast<size_t>(GraphicsWidth) * GraphicsHeight);
+  uint8_t* out = batchStorage.data();
+  for (int offset = 0; offset < VisiblePlaneBytes; ++offset, out += 8) {
+    const uint64_t eight = spread[Plane(0)[offset]] | spread[Plane(1)[offset]] << 1 |
+                           spread[Plane(2)[offset]] << 2 | spread[Plane(3)[offset]] << 3;
+    std::memcpy(out, &eight, 8);
+  }
+  detail::pixelBatch = batchStorage.data();
+}
+
+PixelBatch::~PixelBatch() {
+  detail::pixelBatch = nullptr;
+  const uint8_t* in = batchStorage.data();
+  for (int offset = 0; offset < VisiblePlaneBytes; ++offset, in += 8) {
+    // Bit P of each of the eight bytes, gathered into one byte, the first byte's highest.
+    uint64_t eight = 0;
+    for (int i = 0; i < 8; ++i) eight |= static_cast<uint64_t>(in[i]) << (8 * i);
+    for (int p = 0; p < PlaneCount; ++p) {
+      const uint64_t bits = (eight >> p) & 0x0101010101010101ull;
+      Plane(p)[offset] = static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+    }
+  }
+}
 
 
 uint8_t* Plane(int p) { return detail::planeMemory + static_cast<size_t>(p & 3) * PlaneSize; }

@@ -37,12 +37,18 @@ uint8_t* Plane(int p);
 namespace detail {
 extern uint8_t* const planeMemory;  // the four planes, PlaneSize bytes apart
 extern uint64_t graphicsChanges;
+extern uint8_t* pixelBatch;         // one byte a pixel while a PixelBatch is open, else null
 }  // namespace detail
 
 // Sets one pixel to Color (0..15) in all four planes; pixels outside the screen are ignored.
 // Inline and without branches per plane: the star map draws millions of them.
 inline void WritePixel(int x, int y, uint8_t color) {
   if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
+  ++detail::graphicsChanges;
+  if (detail::pixelBatch) {
+    detail::pixelBatch[static_cast<size_t>(y) * GraphicsWidth + static_cast<size_t>(x)] = color;
+    return;
+  }
   uint8_t* byte = detail::planeMemory + static_cast<size_t>(y) * BytesPerDisplayLine +
                   static_cast<size_t>(x >> 3);
   const unsigned bit = 0x80u >> (x & 7);
@@ -50,8 +56,19 @@ inline void WritePixel(int x, int y, uint8_t color) {
     const unsigned set = 0u - ((color >> p) & 1u);  // all ones where the plane's bit is set
     *byte = static_cast<uint8_t>((*byte & ~bit) | (set & bit));
   }
-  ++detail::graphicsChanges;
 }
+
+// Many pixels scattered over the screen (a million symbols of the star map) are written
+// into one byte a pixel while a batch is open: one memory access a pixel instead of four
+// in four planes. The planes get the pixels back when it closes; meanwhile only
+// WritePixel may touch the screen. Batches do not nest.
+class PixelBatch {
+ public:
+  PixelBatch();
+  ~PixelBatch();
+  PixelBatch(const PixelBatch&) = delete;
+  PixelBatch& operator=(const PixelBatch&) = delete;
+};
 // Fills the visible picture with one colour.
 void FillScreen(uint8_t color);
 // Code that changes the planes or the registers directly marks the change for the hosts.
