@@ -970,4 +970,48 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   close(child.Results);
 }
 
+// The child: the map's mouse on a graphics screen; after the key "g" the driver's status
+// is read twice and reported as "b<buttons>;".
+void ReadMouseStatusAfterAKey(int results) {
+  setenv("STERNKAT_COLORS", "16", 1);
+  for (const char* name : {"TMUX", "STERNKAT_NO_MOUSE", "STERNKAT_GRAPHICS"}) unsetenv(name);
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
+  platform::SetGraphicsMode(true);
+  platform::Registers reset;
+  platform::Intr(0x33, reset);  // function 0: reset
+  (void)!write(results, "[map]", 5);
+  while (platform::ReadKey() != 'g') {
+  }
+  for (int i = 0; i < 2; ++i) {
+    platform::Registers status;
+    status.AX = 3;
+    platform::Intr(0x33, status);
+    const std::string entry = "b" + std::to_string(status.BX) + ";";
+    (void)!write(results, entry.data(), entry.size());
+  }
+  platform::SetGraphicsMode(false);
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+// A tap: the press and the release in one write, read at once; the next poll of the
+// driver still sees the button once.
+TEST(TerminalGraphicsOnPty, APressAndReleaseInOneReadIsOneClick) {
+  using namespace pty_session;
+  PtyChild child = StartOnPty(ReadMouseStatusAfterAKey);
+  ASSERT_GT(child.Pid, 0);
+  std::string screen, results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[c", 3000)) << Printable(screen);
+  Type(child.Master, "\x1b[?62c");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "[map]", 3000)) << results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[?1006h", 3000)) << Printable(screen);
+  Type(child.Master, "\x1b[<0;30;10M\x1b[<0;30;10mg");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "b0;", 3000)) << results;
+  EXPECT_EQ(results, "[map]b1;b0;");
+  WaitForChild(child.Pid);
+  close(child.Master);
+  close(child.Results);
+}
+
 }  // namespace
