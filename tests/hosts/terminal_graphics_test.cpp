@@ -31,6 +31,7 @@
 #include "platform/vga.h"
 #include "pty_session.h"
 #include "support/independent_reader.h"
+#include "support/mouse_calls.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -693,26 +694,19 @@ TEST(TerminalGraphicsFrames, FrameIsDueOnlyWhenSomethingThatIsDrawnChanged) {
   platform::InstallHost(&host);
   platform::ResetMouseDriver();
   platform::SetGraphicsMode(true);
-  auto call = [](uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
-    platform::Registers r;
-    r.AX = function;
-    r.CX = cx;
-    r.DX = dx;
-    platform::Intr(0x33, r);
-    return r;
-  };
-  call(0);
+  using testing_support::MouseCall;
+  MouseCall(0);
   hosts::GraphicsFrameMemo memo;
   EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));   // nothing shown yet
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
-  call(3);  // polls of the mouse change nothing drawn
-  call(0x0B);
-  call(4, 100, 100);  // nor moves of a hidden cursor
+  MouseCall(3);  // polls of the mouse change nothing drawn
+  MouseCall(0x0B);
+  MouseCall(4, 100, 100);  // nor moves of a hidden cursor
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
-  call(1);  // shown
+  MouseCall(1);  // shown
   EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
-  call(4, 100, 100);  // put where it is
-  call(3);
+  MouseCall(4, 100, 100);  // put where it is
+  MouseCall(3);
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
   platform::MouseHostInput(120, 100, 0);  // the person moves it
   EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
@@ -978,16 +972,12 @@ void ReadMouseStatusAfterAKey(int results) {
   auto host = pty_session::InstallTerminalHost(results);
   if (!host) return;
   platform::SetGraphicsMode(true);
-  platform::Registers reset;
-  platform::Intr(0x33, reset);  // function 0: reset
+  testing_support::MouseCall(0);  // reset
   (void)!write(results, "[map]", 5);
   while (platform::ReadKey() != 'g') {
   }
   for (int i = 0; i < 2; ++i) {
-    platform::Registers status;
-    status.AX = 3;
-    platform::Intr(0x33, status);
-    const std::string entry = "b" + std::to_string(status.BX) + ";";
+    const std::string entry = "b" + std::to_string(testing_support::MouseCall(3).BX) + ";";
     (void)!write(results, entry.data(), entry.size());
   }
   platform::SetGraphicsMode(false);
