@@ -953,6 +953,12 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   const std::string resumed = screen.substr(back);
   EXPECT_NE(resumed.find("\x1b[0;34;44m"), std::string::npos);
   EXPECT_FALSE(CursorShownAfter(resumed, true)) << Printable(resumed.substr(0, 200));
+  // Cleared on black before the picture, as when the map opened: a light terminal's
+  // background shows nowhere in the margins.
+  const size_t lastErase = resumed.rfind("\x1b[2J");
+  ASSERT_NE(lastErase, std::string::npos);
+  ASSERT_GE(lastErase, 7u);
+  EXPECT_EQ(resumed.substr(lastErase - 7, 7), "\x1b[0;40m") << Printable(resumed.substr(0, 200));
 
   Type(child.Master, "\r");
   std::string end;
