@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize bench clean fuzz
+.PHONY: all build run test install sanitize bench clean fuzz
 
 all: build
 
@@ -19,8 +19,18 @@ run: build
 	@for f in data/*; do b=$$(basename $$f); [ -e run/$$b ] || cp $$f run/$$b; done
 	cd run && ../$(BUILD)/sternkat $(ARGS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# Installs what the tests need when it is missing (the script CI uses too), configures
+# again so that the tests are found, builds and runs them.
+test:
+	tools/install-test-deps.sh
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Installs the program, its help file and the man page under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -24,7 +24,8 @@ function(sternkat_library name)
   sternkat_target(${name})
 endfunction()
 
-# One GoogleTest executable per library, registered with CTest.
+# One GoogleTest executable per library, registered with CTest. Its cases carry the labels
+# "unit" and the subsystem, the name of the test folder, so that `ctest -L` selects them.
 function(sternkat_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
@@ -33,4 +34,7 @@ function(sternkat_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} sternkat_hosts GTest::gtest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 30)
+  # Discovered cases cannot take a list of labels, so the folder gives them theirs.
+  get_filename_component(subsystem ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_property(DIRECTORY APPEND PROPERTY LABELS unit ${subsystem})
 endfunction()

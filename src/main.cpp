@@ -1,4 +1,5 @@
-// Sternkat's entry point: picks the host (the terminal, or the headless host for a scripted
+// Sternkat's entry point: a call whose first argument starts with "--" goes to the command
+// line; otherwise it picks the host (the terminal, or the headless host for a scripted
 // run), runs the program and turns its end into the process's exit code.
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,10 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "cli/run_command_line.h"
 #include "console/startup.h"
 #include "hosts/headless_host.h"
 #include "hosts/hosts.h"
@@ -56,10 +60,12 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  if (cli::IsCommandLineCall(arguments)) return cli::RunCommandLine(arguments);
   int failureCode = 0;
   std::unique_ptr<platform::Host> host = MakeHost(failureCode);
   if (!host) return failureCode;
-  platform::SetCommandLine({argv, argv + argc});
+  platform::SetCommandLine(arguments);
   platform::InstallHost(host.get());
   platform::ResetTextScreen();
 

@@ -18,9 +18,7 @@ namespace console {
 
 namespace {
 
-constexpr uint8_t Black = 0, Blue = 1, Red = 4, LightGrey = 7, LightBlue = 9, LightGreen = 10,
-                  LightRed = 12, Yellow = 14, White = 15;
-constexpr uint8_t KeyEsc = 27;
+using enum platform::Color;
 constexpr int CurrentRow = 12;
 constexpr int RowsAround = 10;
 
@@ -40,11 +38,6 @@ store::SpaceObject* PrevVisibleOrHead(store::SpaceObject* p) {
     if (IsShown(*p) || p->Prev == nullptr) return p;
   }
   return nullptr;
-}
-
-void WriteAt(int column, int row, const std::string& text) {
-  platform::GotoXY(column, row);
-  platform::Write(text);
 }
 
 // The distance column has room for eleven characters up to the screen's edge. Distances
@@ -92,8 +85,7 @@ void DrawList() {
       DrawListRow(*above, CurrentRow - i);
       above = PrevVisibleOrHead(above);
     } else {
-      platform::GotoXY(1, CurrentRow - i);
-      platform::ClrEol();
+      ClearRow(CurrentRow - i);
     }
   }
 }
@@ -133,6 +125,22 @@ void ShowIntro() {
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
 }
 
+// The object a page of RowsAround visible objects away from P, down the list when Forward,
+// or the last visible one reached on the way. Hidden objects are walked over without being
+// counted; a hidden head is not stopped on.
+store::SpaceObject* PageFrom(store::SpaceObject* p, bool forward) {
+  store::SpaceObject* reached = p;
+  int passed = 0;
+  for (p = forward ? p->Next : p->Prev; p != nullptr && passed < RowsAround;
+       p = forward ? p->Next : p->Prev) {
+    if (IsShown(*p)) {
+      reached = p;
+      ++passed;
+    }
+  }
+  return reached;
+}
+
 // Moves CurrentObject for a navigation key; false when the key is none.
 bool Navigate(uint8_t scanCode) {
   store::SpaceObject*& current = CurrentObject;
@@ -147,30 +155,12 @@ bool Navigate(uint8_t scanCode) {
       if (store::SpaceObject* p = NextVisible(current)) current = p;
       return true;
     }
-    case platform::scan::PgUp: {
-      // Hidden objects are walked over without being counted; a hidden head is not
-      // stopped on.
-      int passed = 0;
-      for (store::SpaceObject* p = current->Prev; p != nullptr && passed < RowsAround;
-           p = p->Prev) {
-        if (IsShown(*p)) {
-          current = p;
-          ++passed;
-        }
-      }
+    case platform::scan::PgUp:
+      current = PageFrom(current, false);
       return true;
-    }
-    case platform::scan::PgDn: {
-      int passed = 0;
-      for (store::SpaceObject* p = current->Next; p != nullptr && passed < RowsAround;
-           p = p->Next) {
-        if (IsShown(*p)) {
-          current = p;
-          ++passed;
-        }
-      }
+    case platform::scan::PgDn:
+      current = PageFrom(current, true);
       return true;
-    }
     case platform::scan::Home:
       while (current->Prev != nullptr) current = current->Prev;
       return true;
@@ -203,16 +193,14 @@ bool ConfirmQuit() {
 
 void DrawHeaderAndLegend() {
   SetColors(LightGreen, Black);
-  platform::GotoXY(1, 1);
-  platform::ClrEol();
+  ClearRow(1);
   platform::WriteLn("Nr  Kg x       y       z       Pl  Mn  Name                          Entfernung");
   const char* const legend[3] = {
       "X : 12345678  1:----Planetensystem  4:(SN)Supernova       7:(US)unbek. Stern",
       "Y :           2:----Sternensystem   5:(GS)Gas-/Staubwolke 8:(UM)unbek. Masse",
       "Z :           3:----Neutronenstern  6:(BH)Black Hole      9:(MH)Mega Black Hole"};
   for (int i = 0; i < 3; ++i) {
-    platform::GotoXY(1, 23 + i);
-    platform::ClrEol();
+    ClearRow(23 + i);
     platform::Write(legend[i]);
   }
 
@@ -250,8 +238,7 @@ void DrawHeaderAndLegend() {
 }
 
 void DrawObjectRow(const store::SpaceObject& object, int row) {
-  platform::GotoXY(1, row);
-  platform::ClrEol();
+  ClearRow(row);
   // Each field starts at its column; a longer value runs on until the next field
   // written overwrites it.
   WriteAt(1, row, IntToStr(object.Number));
@@ -280,8 +267,7 @@ void DrawObjectRow(const store::SpaceObject& object, int row) {
 void ClearListArea() {
   SetColors(LightGrey, Blue);
   for (int row = 2; row <= 22; ++row) {
-    platform::GotoXY(1, row);
-    platform::ClrEol();
+    ClearRow(row);
   }
 }
 
@@ -297,7 +283,7 @@ void BrowseObjects(store::SpaceObject* start) {
     KeepTypeAhead = false;
     if (!LastKeyExtended || !Navigate(LastKey)) HandleBrowserCommand();
     // An extended key whose scan code happens to be 27 is not Esc.
-    if (LastKey == KeyEsc && !LastKeyExtended && ConfirmQuit()) break;
+    if (LastKey == platform::ascii::Esc && !LastKeyExtended && ConfirmQuit()) break;
   }
   SetColors(White, Black);
 }

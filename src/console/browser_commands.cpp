@@ -25,7 +25,7 @@ namespace console {
 
 namespace {
 
-constexpr uint8_t Black = 0, LightGreen = 10, LightRed = 12, Yellow = 14;
+using enum platform::Color;
 
 // Values left in LastKey so that the browser does not take a sub-screen's Esc as a wish
 // to quit.
@@ -35,11 +35,6 @@ constexpr uint8_t KeyAfterScreen = '>';
 void SetLastKey(uint8_t key) {
   LastKey = key;
   LastKeyExtended = false;
-}
-
-void ClearRow(int row) {
-  platform::GotoXY(1, row);
-  platform::ClrEol();
 }
 
 // The kind menu of Ins and C, then the entry form; 9 cancels.

@@ -13,12 +13,14 @@ namespace console {
 
 namespace {
 
+using enum platform::Color;
+
 // Every text of the credits is centred.
 void Line(std::string_view text) { SweepLine(text, true); }
 
 // Ends a page: the prompt on row 23 and the key that turns to the next page.
 void WaitForPageKey() {
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::GotoXY(1, 23);
   Line("-> TASTE <-");
   WaitKey();
@@ -35,21 +37,21 @@ void ShowTitlePage() {
 void ShowAuthorPage() {
   WipeScreen();
   Line("-=> STERNKAT <=-");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   Line("Version 1");
   platform::WriteLn();
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   Line("Programm von:");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   Line("Das Sternkat-Team");
   Line("Am Kometenschweif 7");
   Line("12345 Sternhausen");
   platform::WriteLn();
   Line("team@sternkat.example");
   platform::WriteLn();
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   Line("Dank an:");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   Line("Fridolin Funkelstaub f\x81r das geduldige Testen");
   Line("Wilma Warpkern f\x81r die Sprungformel");
   Line("Kasimir Kometenkeks f\x81r die vielen Zugberichte");
@@ -59,7 +61,7 @@ void ShowAuthorPage() {
 void ShowGreetingsPage() {
   WipeScreen();
   Line("Gr\x81sse an:");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   Line("Gundula Glitzerbart");
   Line("Theobald Taschenlampe");
   Line("Ottilie Orbitalis");
@@ -86,7 +88,7 @@ void ShowGreetingsPage() {
 void ShowMusicPage() {
   WipeScreen();
   Line("geh\x94rte Musikgruppen w\x84hrend des Programmierens:");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   Line("Die Lautlosen Lichtjahre");
   Line("Quasar Quartett");
   Line("Schwarzes Loch und die Ereignishorizonte");
@@ -95,9 +97,9 @@ void ShowMusicPage() {
   Line("Orbit ohne Ordnung");
   Line("Supernova Sonntagsorchester");
   platform::WriteLn();
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   Line("I have one last thing to say:");
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   Line("...................................");
   Line("...................................");
   Line(".........LONG LIVE ORVIX!!.........");
@@ -112,7 +114,7 @@ void ShowCredits() {
   // Keys pressed while a page is drawn stay waiting: they cut the page's effects short
   // and are taken by its prompt.
   KeepTypeAhead = true;
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   WipeScreen();
   ShowTitlePage();
   ShowAuthorPage();

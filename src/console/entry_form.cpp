@@ -8,23 +8,13 @@
 #include "console/field_editor.h"
 #include "console/toolkit.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 
 namespace console {
 
 namespace {
 
-constexpr uint8_t LightBlue = 9, LightGreen = 10, LightRed = 12, Yellow = 14;
-constexpr uint8_t KeyEsc = 27;
-
-void WriteAt(int column, int row, const std::string& text) {
-  platform::GotoXY(column, row);
-  platform::Write(text);
-}
-
-void ClearRow(int row) {
-  platform::GotoXY(1, row);
-  platform::ClrEol();
-}
+using enum platform::Color;
 
 // A count field keeps the low eight bits of what was typed, so -5 becomes 251.
 int16_t LowByte(int32_t value) { return static_cast<int16_t>(static_cast<uint8_t>(value)); }
@@ -70,7 +60,7 @@ uint8_t AskAboutDuplicate(const store::SpaceObject& found) {
     WaitKey();
     if (LastKeyExtended) continue;
     const uint8_t key = UpCase(LastKey);
-    if (key == 'U' || key == 'I' || key == 'A' || key == KeyEsc) return key;
+    if (key == 'U' || key == 'I' || key == 'A' || key == platform::ascii::Esc) return key;
   }
 }
 

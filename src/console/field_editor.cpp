@@ -9,13 +9,11 @@
 
 #include "console/toolkit.h"
 #include "platform/crt.h"
+#include "platform/keyboard.h"
 
 namespace console {
 
 namespace {
-
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyBackspace = 8;
 
 bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
@@ -85,7 +83,7 @@ void EditReal(double& value, uint8_t intDigits, uint8_t decimals) {
       } else if (key == '-') {
         negative = !negative;
         WriteSign(x0, y0, negative ? '-' : ' ');
-      } else if (key == KeyBackspace) {
+      } else if (key == platform::ascii::Backspace) {
         if (inIntPart) {
           if (!intText.empty()) intText.pop_back();
         } else if (!fracText.empty()) {
@@ -110,7 +108,7 @@ void EditReal(double& value, uint8_t intDigits, uint8_t decimals) {
       platform::GotoXY(x0 + w + 1 + static_cast<int>(fracText.size()), y0);
     }
 
-    if (!LastKeyExtended && key == KeyEnter) break;
+    if (!LastKeyExtended && key == platform::ascii::Enter) break;
   }
 
   if (intText.empty()) intText = "0";
@@ -175,7 +173,7 @@ std::string EditText(uint8_t maxLength) {
     WaitKey();
     const uint8_t key = LastKey;
     if (!LastKeyExtended) {
-      if (key == KeyEnter) {
+      if (key == platform::ascii::Enter) {
         platform::GotoXY(x0, y0);
         platform::Write(RepeatStr(" ", maxLength));
         platform::GotoXY(x0, y0);
@@ -184,7 +182,7 @@ std::string EditText(uint8_t maxLength) {
       }
       if (IsAcceptedTextChar(key)) {
         if (text.size() < maxLength) text += static_cast<char>(key);
-      } else if (key == KeyBackspace) {
+      } else if (key == platform::ascii::Backspace) {
         if (!text.empty()) text.pop_back();
       }
     }

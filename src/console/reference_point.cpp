@@ -3,19 +3,21 @@
 
 #include <cmath>
 
+#include "platform/wrapping.h"
+
 namespace console {
 
 int32_t RefX = 0, RefY = 0, RefZ = 0;
 store::SpaceObject* RefObject = nullptr;
 store::SpaceObject* CurrentObject = nullptr;
 
-double DistanceToReference(const store::SpaceObject& o) {
-  // The differences wrap in 32 bits, as the coordinates do.
-  auto dx = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(o.X) - static_cast<uint32_t>(RefX)));
-  auto dy = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(o.Y) - static_cast<uint32_t>(RefY)));
-  auto dz = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(o.Z) - static_cast<uint32_t>(RefZ)));
-  if (dx == 0 && dy == 0 && dz == 0) return 0;
+double DistanceFrom(const store::SpaceObject& o, int32_t x, int32_t y, int32_t z) {
+  const auto dx = static_cast<double>(platform::WrappingSubtract(o.X, x));
+  const auto dy = static_cast<double>(platform::WrappingSubtract(o.Y, y));
+  const auto dz = static_cast<double>(platform::WrappingSubtract(o.Z, z));
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+double DistanceToReference(const store::SpaceObject& o) { return DistanceFrom(o, RefX, RefY, RefZ); }
 
 }  // namespace console

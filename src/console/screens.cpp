@@ -20,6 +20,8 @@ namespace console {
 
 namespace {
 
+using enum platform::Color;
+
 constexpr const char* HelpFileName = "sternkat.hel";
 constexpr int HelpPages = 7;
 // Rows 24 and 25 hold the key line and the version line.
@@ -29,17 +31,20 @@ bool Contains(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos;
 }
 
-// The help file to show: the one in the current folder, else the one installed beside
-// the program; "" when there is neither. Only reading is needed, so a read-only help
-// file counts as present.
+// The help file to show: the one in the current folder, else the one beside the program,
+// else the one installed with it in ../share/sternkat/ (relative to the program, so that
+// an install moved elsewhere finds it too); "" when there is none. Only reading is
+// needed, so a read-only help file counts as present.
 std::string FindHelpFile() {
   std::string here = platform::FindOwnFile(HelpFileName);
   if (platform::FileReadable(here)) return here;
   std::string folder = platform::ProgramDirectory();
   if (folder.empty()) return {};
-  std::string beside =
-      platform::FindOwnFile(folder == "/" ? folder + HelpFileName : folder + "/" + HelpFileName);
-  if (platform::FileReadable(beside)) return beside;
+  if (folder != "/") folder += "/";
+  for (const std::string& place : {folder, folder + "../share/sternkat/"}) {
+    std::string candidate = platform::FindOwnFile(place + HelpFileName);
+    if (platform::FileReadable(candidate)) return candidate;
+  }
   return {};
 }
 
@@ -78,7 +83,7 @@ void WriteHelpLine(const std::string& line) {
     // A line longer than the row wraps; the cursor goes back to its end afterwards.
     int endX = platform::WhereX(), endY = platform::WhereY();
     platform::GotoXY(1, row);
-    SetColors(14, 0);
+    SetColors(Yellow, Black);
     platform::Write(std::string_view(shown).substr(0, colon));
     platform::GotoXY(endX, endY);
   }
@@ -88,34 +93,34 @@ void WriteHelpLine(const std::string& line) {
 // Shows the lines of one page: the title in light red, the rest in light green, up to the
 // next "[STOP]" line or the end of the file.
 void ShowHelpPage(const std::vector<std::string>& lines, size_t first) {
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   for (size_t i = first; i < lines.size(); ++i) {
     // The first line is always shown, even when it holds "[STOP]" itself.
     if (i > first && Contains(lines[i], "[STOP]")) break;
     if (platform::WhereY() > HelpLastTextRow) break;
     WriteHelpLine(lines[i]);
-    SetColors(10, 0);
+    SetColors(LightGreen, Black);
   }
 }
 
 void ShowHelpKeyLine() {
   platform::GotoXY(1, 24);
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   platform::Write("Cursor links: ");
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write("Seite vor  ");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   platform::Write("Cursor rechts: ");
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write(
       "Seite zur\x81"
       "ck  ");
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   platform::Write("ESC-Taste: ");
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write("Hilfe verlassen");
   platform::GotoXY(1, 25);
-  SetColors(12, 15);
+  SetColors(LightRed, White);
   platform::ClrEol();
   platform::Write(VersionLine());
 }
@@ -134,7 +139,7 @@ void ShowStatistics() {
     if (p->Kind < store::KindCount) ++counts[p->Kind];
   }
   platform::Window(15, 5, 65, 20);
-  SetColors(15, 2);
+  SetColors(White, Green);
   platform::ClrScr();
   platform::WriteLn("Zaehlung der Systeme");
   platform::WriteLn(RepeatStr("-", 20));
@@ -149,7 +154,7 @@ void ShowStatistics() {
 }
 
 void ShowInfo() {
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::ClrScr();
   platform::WriteLn(VersionLine());
   platform::WriteLn();
@@ -160,10 +165,10 @@ void ShowInfo() {
   platform::WriteLn("Dieses Programm ist ein Hilfsprogramm zur Verwaltung und Darstellung");
   platform::WriteLn("von Sternendaten der Simulation Orvanis (Orvix).");
   platform::WriteLn();
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   platform::WriteLn(std::string("Orvanis ist eine SF-Weltraumsimulation von ") + GameAuthor + ".");
   platform::WriteLn();
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   platform::WriteLn(std::string("Sternkat wurde von ") + ProgramAuthor +
                     " geschrieben. Der EGA/VGA-Grafiktreiber");
   platform::WriteLn("und der kleine Vektorzeichensatz (SmallFont) sind im Programm enthalten,");
@@ -171,7 +176,7 @@ void ShowInfo() {
   platform::WriteLn("Freeware und darf beliebig kopiert und weitergegeben werden, eine Nutzung");
   platform::WriteLn("zu kommerziellen Zwecken ist jedoch nicht gestattet.");
   platform::WriteLn();
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::WriteLn(
       "Wenn Ihnen das Programm gef\x84llt und/oder Sie Verbesserungsvorschl\x84ge haben");
   platform::WriteLn("schreiben Sie bitte eine E-Mail an team@sternkat.example");
@@ -194,7 +199,7 @@ void ShowHelp() {
   }
   int page = 1;
   do {
-    SetColors(10, 0);
+    SetColors(LightGreen, Black);
     platform::ClrScr();
     std::vector<std::string> lines = ReadHelpLines(name);
     int startsMet = 0;
@@ -209,7 +214,7 @@ void ShowHelp() {
     WaitKey();
     if (LastKeyExtended && LastKey == platform::scan::Left) page = std::max(1, page - 1);
     if (LastKeyExtended && LastKey == platform::scan::Right) page = std::min(HelpPages, page + 1);
-  } while (LastKeyExtended || LastKey != 27);
+  } while (LastKeyExtended || LastKey != platform::ascii::Esc);
 }
 
 }  // namespace console

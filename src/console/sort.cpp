@@ -3,11 +3,11 @@
 #include "console/sort.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "console/reference_point.h"
 #include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
@@ -24,12 +24,13 @@ int SortMenuCursor = 1;
 
 namespace {
 
+using enum platform::Color;
+
 constexpr uint8_t DefaultCriteria[5] = {0, 1, 3, 5, 7};
 constexpr store::ObjectKind DefaultKindOrder[9] = {0, 1, 3, 4, 5, 2, 6, 7, 8};
 
 constexpr int CriterionLines = 5;
 constexpr int LastMenuLine = 14;
-constexpr uint8_t EscapeKey = 27;
 
 // The menu texts of the criterion codes 0..8.
 const char* const SortCriterionNames[9] = {
@@ -69,18 +70,6 @@ int KindPosition(store::ObjectKind kind) {
   for (int i = 0; i < store::KindCount; ++i)
     if (KindOrder[i] == kind) return i;
   return store::KindCount;
-}
-
-// The distance rule of the browser: differences wrap in 32 bits, the rest is in double.
-double DistanceFrom(const store::SpaceObject& object, int32_t refX, int32_t refY, int32_t refZ) {
-  auto difference = [](int32_t ref, int32_t value) {
-    return static_cast<double>(
-        static_cast<int32_t>(static_cast<uint32_t>(ref) - static_cast<uint32_t>(value)));
-  };
-  const double dx = difference(refX, object.X);
-  const double dy = difference(refY, object.Y);
-  const double dz = difference(refZ, object.Z);
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 SortKey KeyOf(const store::SpaceObject& object, int32_t refX, int32_t refY, int32_t refZ) {
@@ -127,24 +116,24 @@ struct SortEntry {
 };
 
 void DrawMenuLine(int line, int number, const char* text) {
-  const uint8_t bg = SortMenuCursor == line ? 1 : 0;
-  SetColors(10, bg);
+  const uint8_t bg = SortMenuCursor == line ? Blue : Black;
+  SetColors(LightGreen, bg);
   platform::Write(IntToStr(number) + ". : ");
-  SetColors(9, bg);
+  SetColors(LightBlue, bg);
   platform::Write(text);
   platform::WriteLn();
 }
 
 void DrawSortMenu() {
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   platform::ClrScr();
   platform::WriteLn("Sortiermen\x81");
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::WriteLn();
   platform::WriteLn("Sortieren nach");
   for (int p = 1; p <= CriterionLines; ++p)
     DrawMenuLine(p, p, SortCriterionNames[SortCriteria[p - 1]]);
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::WriteLn();
   platform::WriteLn("Kennung in folgender Reihenfolge sortieren");
   platform::WriteLn("(MH mit Koordinaten 0/0/0 immer an erster Stelle)");
@@ -194,7 +183,7 @@ void SortMenu() {
       if (LastKey == platform::scan::Up) SortMenuCursor = std::max(SortMenuCursor - 1, 1);
       continue;
     }
-    if (LastKey == EscapeKey) break;
+    if (LastKey == platform::ascii::Esc) break;
     if (LastKey == '+') MoveEntry(true);
     if (LastKey == '-') MoveEntry(false);
     if (LastKey == ' ') FlipDirection();

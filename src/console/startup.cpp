@@ -21,6 +21,9 @@
 namespace console {
 
 namespace {
+
+using enum platform::Color;
+
 // The module start-ups. The run-time, the text screen and the graphics kernel are ready
 // before this runs; the utility, palette and report modules have nothing to do.
 void InitModules() {
@@ -31,7 +34,7 @@ void InitModules() {
 
 // The wipe question of "-k": true for J, false for N; other keys are ignored.
 bool ConfirmWipe() {
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   platform::WriteLn("Achtung! Alle gespeicherten Daten gehen verloren");
   platform::WriteLn("Wollen Sie wirklich alle Sternkat-Daten l\x94schen (J/N)?");
   for (;;) {
@@ -104,9 +107,9 @@ void Shutdown() {
   platform::SetEndHandler(nullptr);
   store::FreeList();
   platform::ClrScr();
-  SetColors(10, 4);
+  SetColors(LightGreen, Red);
   platform::WriteLn("Bye bye!");
-  SetColors(15, 0);
+  SetColors(White, Black);
 }
 }  // namespace
 

@@ -15,6 +15,8 @@ bool SweepInWindow = false;
 
 namespace {
 
+using enum platform::Color;
+
 constexpr unsigned SweepStepMs = 50;
 constexpr unsigned WipeStepMs = 30;
 
@@ -26,7 +28,7 @@ void SweepLine(std::string_view text, bool centred) {
   const int c = platform::WhereX();
   const uint8_t fg = CurrentFg;
   const uint8_t bg = CurrentBg;
-  const uint8_t trailingBg = SweepInWindow ? bg : 0;
+  const uint8_t trailingBg = SweepInWindow ? bg : uint8_t{Black};
   const int n = static_cast<int>(text.size());
   const int width = platform::WindowRight() - platform::WindowLeft() + 1;
 
@@ -35,7 +37,7 @@ void SweepLine(std::string_view text, bool centred) {
 
   // The band, from its head to its tail: a character is drawn black first, then dark
   // grey, light grey and white, and settles in the final colours.
-  const uint8_t bandFg[5] = {fg, 15, 7, 8, 0};
+  const uint8_t bandFg[5] = {fg, White, LightGrey, DarkGrey, Black};
   for (int s = -3; s <= n; ++s) {
     for (int j = 0; j <= 4; ++j) {
       const int p = s + j;
@@ -57,7 +59,7 @@ void SweepLine(std::string_view text, bool centred) {
 void WipeScreen() {
   if (platform::KeyPressed()) return;
   // The edge behind which everything is black, then dark grey, light grey and white.
-  constexpr uint8_t EdgeColours[4] = {0, 8, 7, 15};
+  constexpr uint8_t EdgeColours[4] = {Black, DarkGrey, LightGrey, White};
   platform::TextCell* buffer = platform::TextBuffer();
   for (int i = 0; i < platform::ScreenColumns; ++i) {
     for (int row = 0; row < platform::ScreenRows; ++row) {

@@ -12,6 +12,8 @@
 
 namespace console {
 
+using enum platform::Color;
+
 uint8_t CurrentFg = 0;
 uint8_t CurrentBg = 0;
 uint8_t LastKey = 0;
@@ -34,6 +36,16 @@ void DisableBlink() {
   platform::Intr(0x10, r);
 }
 
+void WriteAt(int column, int row, std::string_view text) {
+  platform::GotoXY(column, row);
+  platform::Write(text);
+}
+
+void ClearRow(int row) {
+  platform::GotoXY(1, row);
+  platform::ClrEol();
+}
+
 void WaitKey() {
   if (!KeepTypeAhead)
     while (platform::KeyPressed()) platform::ReadKey();
@@ -47,14 +59,11 @@ void WaitKey() {
 }
 
 void ShowMessage(std::string_view text) {
-  SetColors(15, 12);
-  platform::GotoXY(1, 11);
-  platform::ClrEol();
-  platform::GotoXY(1, 12);
-  platform::ClrEol();
+  SetColors(White, LightRed);
+  ClearRow(11);
+  ClearRow(12);
   platform::Write(text);
-  platform::GotoXY(1, 13);
-  platform::ClrEol();
+  ClearRow(13);
   WaitKey();
 }
 
@@ -122,10 +131,11 @@ std::string RepeatStr(std::string_view s, uint8_t count) {
 }
 
 int16_t StrToInt(std::string_view text) {
-  int value = 0;
+  // Wraps modulo 2^16 however many digits come, through unsigned arithmetic.
+  uint32_t value = 0;
   for (char c : text)
-    if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-  return static_cast<int16_t>(value);
+    if (c >= '0' && c <= '9') value = value * 10u + static_cast<uint32_t>(c - '0');
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
 int32_t DigitsToLong(std::string_view text) {

@@ -19,12 +19,17 @@ extern bool KeepTypeAhead;     // while set, WaitKey keeps keys already waiting
 // colours between the items of one line write the items one after another.
 std::string SetColors(uint8_t fg, uint8_t bg);
 void DisableBlink();
+// Writes text at the window-relative column and row.
+void WriteAt(int column, int row, std::string_view text);
+// Clears a row of the window from its first column on, in the current colours.
+void ClearRow(int row);
 void WaitKey();
 void ShowMessage(std::string_view text);
 bool FileExists(const std::string& name);
 std::string IntToStr(int32_t value);
 std::string RealToStr(double value, uint8_t intWidth, uint8_t decimals);
 std::string RepeatStr(std::string_view s, uint8_t count);
+// The digits of Text as a number, every other character passed over; wraps modulo 2^16.
 int16_t StrToInt(std::string_view text);
 int32_t DigitsToLong(std::string_view text);
 double RealPower(double base, uint8_t exponent);

@@ -37,15 +37,21 @@ std::string ExchangeLine(const store::SpaceObject& object) {
   return line;
 }
 
-void ExportObjects() {
-  platform::DosFile file;
-  platform::RewriteText(file, platform::FindOwnFile(ExchangeFileName));
+void WriteExchangeLines(const std::function<void(std::string_view)>& write) {
   for (store::SpaceObject* p = store::ListHead; p; p = p->Next) {
     std::string line = ExchangeLine(*p);
-    if (!line.empty()) platform::WriteLnText(file, line);
+    if (!line.empty()) write(line);
   }
+}
+
+void WriteExchangeFile(const std::string& fileName) {
+  platform::DosFile file;
+  platform::RewriteText(file, fileName);
+  WriteExchangeLines([&file](std::string_view line) { platform::WriteLnText(file, line); });
   platform::Close(file);
 }
+
+void ExportObjects() { WriteExchangeFile(platform::FindOwnFile(ExchangeFileName)); }
 
 void MergeExchangeLine(std::string_view line, CoordinateIndex* index) {
   size_t semicolon = line.find(';');
@@ -81,13 +87,21 @@ void ImportExchangeFile() {
     console::ShowMessage("Kein 'Sternkat.Exp'-Exportdatei gefunden");
     return;
   }
+  MergeExchangeFile(fileName);
+}
+
+void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index) {
   platform::DosFile file;
   platform::ResetText(file, fileName);
   ConvertUtf8Text(file);
-  CoordinateIndex index = BuildCoordinateIndex();
+  CoordinateIndex ownIndex;
+  if (!index) {
+    ownIndex = BuildCoordinateIndex();
+    index = &ownIndex;
+  }
   store::InsertBatch batch;
   do {
-    MergeExchangeLine(platform::ReadLn(file), &index);
+    MergeExchangeLine(platform::ReadLn(file), index);
   } while (!platform::Eof(file));
   platform::Close(file);
 }

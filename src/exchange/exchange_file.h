@@ -1,6 +1,7 @@
 // The exchange file sternkat.exp: one semicolon-separated line per object.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ inline constexpr const char* ExchangeFileName = "sternkat.exp";
 void ExportObjects();
 // Merges the objects of the exchange file into the list; a missing file gives a message.
 void ImportExchangeFile();
+
+// Writes the whole list, head included, to the file of that name (created or replaced).
+void WriteExchangeFile(const std::string& fileName);
+// Hands every line of the exchange file, without its line end, to Write in list order.
+void WriteExchangeLines(const std::function<void(std::string_view)>& write);
+// Merges every line of the file of that name into the list; errors end the program.
+// Index as for ImportScanReport.
+void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index = nullptr);
 
 // The exchange line of one object: "PS;X;Y;Z;planets;moons;name", "OP;X;Y;Z;stars" or
 // "BH;X;Y;Z" and so on; empty for a kind outside the nine.

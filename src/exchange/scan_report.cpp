@@ -7,6 +7,7 @@
 #include "console/toolkit.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
+#include "platform/wrapping.h"
 
 namespace exchange {
 
@@ -105,11 +106,6 @@ void SplitCoordinates(std::string rest, int32_t& first, int32_t& second, int32_t
 // Counts in a report keep their lowest 8 bits.
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
 
-// Coordinates wrap around at 32 bits, as the offsets are added.
-int32_t WrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 // The console line that shows one object taken from the report.
 void Echo(int32_t x, int32_t y, int32_t z, std::string_view label) {
   platform::Write(console::IntToStr(x) + "/" + console::IntToStr(y) + "/" + console::IntToStr(z) +
@@ -158,8 +154,8 @@ void ReadScanResults() {
       bool star = ReportKeyCode == KeyStarSighting;
       int32_t dx = 0, dy = 0, dz = 0;
       SplitCoordinates(After(ReportLine, KeyLength(ReportKeyCode)), dx, dy, dz);
-      ReportObject(star ? store::KindUS : store::KindUM, WrappingAdd(ShipX, dx),
-                   WrappingAdd(ShipY, dy), WrappingAdd(ShipZ, dz), 0, 0, {},
+      ReportObject(star ? store::KindUS : store::KindUM, platform::WrappingAdd(ShipX, dx),
+                   platform::WrappingAdd(ShipY, dy), platform::WrappingAdd(ShipZ, dz), 0, 0, {},
                    star ? "unbekannter Stern" : "unbekannte Masse");
     }
   } while (ReportKeyCode != 0);
@@ -197,6 +193,7 @@ void ReadNaming() {
 
 std::string ReportLine;
 uint8_t ReportKeyCode = 0;
+MergeTally MergeCounts;
 int32_t ShipX = 0, ShipY = 0, ShipZ = 0;
 
 uint8_t FindReportKey(std::string_view line) {
@@ -226,17 +223,21 @@ void ConvertUtf8Text(platform::DosFile& file) {
   if (platform::Utf8ToCp437(text, converted)) file.Text = std::move(converted);
 }
 
-void ImportScanReport(const std::string& fileName) {
+void ImportScanReport(const std::string& fileName, CoordinateIndex* index) {
   platform::ClrScr();
   platform::ResetText(ReportFile, fileName);
   ConvertUtf8Text(ReportFile);
-  CoordinateIndex index = BuildCoordinateIndex();
+  CoordinateIndex ownIndex;
+  if (!index) {
+    ownIndex = BuildCoordinateIndex();
+    index = &ownIndex;
+  }
   // The sections reach the index through ReportIndex; it is cleared on every way out,
   // the program's end on an error included.
   struct IndexInUse {
     explicit IndexInUse(CoordinateIndex& in) { ReportIndex = &in; }
     ~IndexInUse() { ReportIndex = nullptr; }
-  } inUse(index);
+  } inUse(*index);
   store::InsertBatch batch;
   do {
     ReadKeyLine();
@@ -278,8 +279,10 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
     }
     // The only object at its position, so it is also the last one there in list order.
     if (index) IndexNewObject(*index, p);
+    ++MergeCounts.New;
     return;
   }
+  const store::SpaceObject before = *stored;
   bool refinesSighting = kind == store::KindBH || kind == store::KindSN || kind == store::KindNE ||
                          kind == store::KindGS || kind == store::KindMH;
   switch (stored->Kind) {
@@ -307,6 +310,10 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
     default:
       break;
   }
+  const bool changed = stored->Kind != before.Kind ||
+                       stored->PlanetsOrStars != before.PlanetsOrStars ||
+                       stored->Moons != before.Moons || stored->Name != before.Name;
+  ++(changed ? MergeCounts.Refined : MergeCounts.Unchanged);
 }
 
 }  // namespace exchange

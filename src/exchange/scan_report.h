@@ -24,8 +24,9 @@ extern uint8_t ReportKeyCode;   // 0 no key, 1..24 the key found, 255 end of the
 extern int32_t ShipX, ShipY, ShipZ;
 
 // Clears the screen, reads the report (an empty name reads standard input), echoes and
-// merges every object it describes.
-void ImportScanReport(const std::string& fileName);
+// merges every object it describes. Index, when given, is an index of the whole list that
+// the caller keeps across several imports; otherwise one is built for this report.
+void ImportScanReport(const std::string& fileName, CoordinateIndex* index = nullptr);
 // The code of the first key, tried from 24 down to 1, that occurs in the line; 0 for none.
 uint8_t FindReportKey(std::string_view line);
 // Reads forward to the next key line of the open report.
@@ -33,8 +34,19 @@ void ReadKeyLine();
 // Takes ShipX, ShipY, ShipZ from the position line in ReportLine.
 void ParsePosition();
 
+// What the merges did since the tally was last cleared: objects added, stored objects
+// that changed (a sighting that became what was found there, a planetary system that got
+// its name or counts), and stored objects that stayed as they were.
+struct MergeTally {
+  size_t New = 0;
+  size_t Refined = 0;
+  size_t Unchanged = 0;
+};
+extern MergeTally MergeCounts;
+
 // Adds one object behind the head, or merges it into the object already stored at x/y/z.
-// With an index the look-up goes through it, and a new object is entered into it.
+// With an index the look-up goes through it, and a new object is entered into it. Every
+// call counts in MergeCounts.
 void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,
                uint8_t moons, std::string_view name, CoordinateIndex* index = nullptr);
 

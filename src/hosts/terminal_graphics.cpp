@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "imaging/base64.h"
+#include "imaging/png_encoder.h"
+
 namespace hosts {
 
 namespace {
@@ -321,140 +324,10 @@ std::string RenderSixel(const TerminalGraphicsCaps& caps, int columns, int rows,
   return HomeCursor(caps.InTmux) + Passthrough(out, caps.InTmux);
 }
 
-// ---- PNG ---------------------------------------------------------------------------------
-
-// Deflate output, least significant bit first.
-struct BitSink {
-  std::string Out;
-  uint32_t Bits = 0;
-  int Count = 0;
-  void Put(uint32_t value, int count) {
-    Bits |= value << Count;
-    Count += count;
-    while (Count >= 8) {
-      Out += static_cast<char>(Bits & 0xFF);
-      Bits >>= 8;
-      Count -= 8;
-    }
-  }
-  // Huffman codes go most significant bit first.
-  void PutCode(uint32_t code, int length) {
-    uint32_t reversed = 0;
-    for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1) << (length - 1 - i);
-    Put(reversed, length);
-  }
-  void Flush() {
-    if (Count > 0) Out += static_cast<char>(Bits & 0xFF);
-    Bits = 0;
-    Count = 0;
-  }
-};
-
-// A symbol of the fixed literal/length code.
-void PutSymbol(BitSink& sink, int symbol) {
-  if (symbol < 144) {
-    sink.PutCode(static_cast<uint32_t>(0x30 + symbol), 8);
-  } else if (symbol < 256) {
-    sink.PutCode(static_cast<uint32_t>(0x190 + symbol - 144), 9);
-  } else if (symbol < 280) {
-    sink.PutCode(static_cast<uint32_t>(symbol - 256), 7);
-  } else {
-    sink.PutCode(static_cast<uint32_t>(0xC0 + symbol - 280), 8);
-  }
-}
-
-// A copy of Length (3..258) bytes from distance 1: a run of the byte before.
-void PutRun(BitSink& sink, int length) {
-  static constexpr int Base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static constexpr int Extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  int code = 28;
-  while (Base[code] > length) --code;
-  PutSymbol(sink, 257 + code);
-  sink.Put(static_cast<uint32_t>(length - Base[code]), Extra[code]);
-  sink.PutCode(0, 5);  // distance code 0: distance 1
-}
-
-// A zlib stream in one block of the fixed code, compressing runs only: the star map is
-// mostly black, so runs carry nearly all of it, at little code.
-std::string ZlibCompress(const std::string& data) {
-  BitSink sink;
-  sink.Out = "\x78\x01";
-  sink.Put(1, 1);  // final block
-  sink.Put(1, 2);  // fixed Huffman codes
-  size_t i = 0;
-  while (i < data.size()) {
-    size_t run = 0;
-    if (i > 0) {
-      while (run < 258 && i + run < data.size() && data[i + run] == data[i - 1]) ++run;
-    }
-    if (run >= 3) {
-      PutRun(sink, static_cast<int>(run));
-      i += run;
-    } else {
-      PutSymbol(sink, static_cast<uint8_t>(data[i++]));
-    }
-  }
-  PutSymbol(sink, 256);
-  sink.Flush();
-  uint32_t a = 1, b = 0;
-  for (unsigned char c : data) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  uint32_t adler = (b << 16) | a;
-  for (int shift = 24; shift >= 0; shift -= 8) sink.Out += static_cast<char>((adler >> shift) & 0xFF);
-  return sink.Out;
-}
-
-uint32_t Crc32(const std::string& bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
-void AppendBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void AppendPngChunk(std::string& png, const char* type, const std::string& data) {
-  AppendBigEndian(png, static_cast<uint32_t>(data.size()));
-  std::string typed = std::string(type) + data;
-  png += typed;
-  AppendBigEndian(png, Crc32(typed));
-}
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char Digits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-    out += Digits[(n >> 18) & 63];
-    out += Digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? Digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? Digits[n & 63] : '=';
-  }
-  return out;
-}
-
 std::string RenderKitty(const TerminalGraphicsCaps& caps, int columns, int rows,
                         const GraphicsPicture& picture) {
   GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
-  std::string payload = Base64(EncodeGraphicsPng(picture));
+  std::string payload = imaging::Base64(EncodeGraphicsPng(picture));
   constexpr size_t ChunkSize = 4096;
   // q=2: no replies; C=1: the cursor stays; the same image and placement id replace the
   // previous frame; c/r scale it onto the cells chosen for 4:3.
@@ -655,30 +528,9 @@ void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, b
 }
 
 std::string EncodeGraphicsPng(const GraphicsPicture& picture) {
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string header;
-  AppendBigEndian(header, ScreenW);
-  AppendBigEndian(header, ScreenH);
-  header += std::string("\x04\x03\x00\x00\x00", 5);  // 4 bits per pixel, palette
-  AppendPngChunk(png, "IHDR", header);
-  std::string palette;
-  for (platform::Rgb c : picture.Palette) {
-    palette += static_cast<char>(c.R);
-    palette += static_cast<char>(c.G);
-    palette += static_cast<char>(c.B);
-  }
-  AppendPngChunk(png, "PLTE", palette);
-  std::string raw;
-  raw.reserve(static_cast<size_t>(ScreenH) * (ScreenW / 2 + 1));
-  for (int y = 0; y < ScreenH; ++y) {
-    raw += '\0';  // filter: none
-    for (int x = 0; x < ScreenW; x += 2) {
-      raw += static_cast<char>(((picture.At(x, y) & 15) << 4) | (picture.At(x + 1, y) & 15));
-    }
-  }
-  AppendPngChunk(png, "IDAT", ZlibCompress(raw));
-  AppendPngChunk(png, "IEND", "");
-  return png;
+  std::vector<imaging::PaletteColor> palette;
+  for (platform::Rgb c : picture.Palette) palette.push_back({c.R, c.G, c.B});
+  return imaging::EncodeIndexedPng(ScreenW, ScreenH, picture.Pixels, palette);
 }
 
 }  // namespace hosts

@@ -11,18 +11,21 @@
 #include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 
 namespace navigation {
 
 namespace {
 
+using enum platform::Color;
+
 using console::RealToStr;
 using console::SetColors;
+using console::WriteAt;
 
 constexpr double DefaultSize = 450000.0;
 constexpr int32_t DefaultJumps = 5;
 constexpr int32_t MaxJumps = 32767;
-constexpr uint8_t EscapeKey = 27;
 
 // The working values of one use of the calculator.
 struct JumpInput {
@@ -66,11 +69,6 @@ JumpPlan PlanJumps(const JumpInput& in) {
   return plan;
 }
 
-void WriteAt(int x, int y, const std::string& text) {
-  platform::GotoXY(x, y);
-  platform::Write(text);
-}
-
 std::string Whole(int64_t value) { return RealToStr(static_cast<double>(value), 1, 0); }
 std::string Column(double value) { return RealToStr(value, 7, 0); }
 
@@ -78,26 +76,26 @@ std::string Column(double value) { return RealToStr(value, 7, 0); }
 void WriteVector(int x, int64_t vx, int64_t vy, int64_t vz) {
   platform::GotoXY(x, 16);
   platform::Write("[ S ");
-  SetColors(9, 0);
+  SetColors(LightBlue, Black);
   platform::Write(Whole(vx));
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write(" / ");
-  SetColors(9, 0);
+  SetColors(LightBlue, Black);
   platform::Write(Whole(vy));
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write(" / ");
-  SetColors(9, 0);
+  SetColors(LightBlue, Black);
   platform::Write(Whole(vz));
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write(" ]");
 }
 
 void DrawCalculator(const JumpInput& in, const JumpPlan& plan) {
-  SetColors(12, 0);
+  SetColors(LightRed, Black);
   platform::ClrScr();
   platform::WriteLn("Sternkat-Sprungberechnungen");
 
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   WriteAt(1, 2, "Startpunkt (1) X: 1234567        Zielpunkt (4) X: 1234567      delta X: 1234567");
   WriteAt(1, 3, "           (2) Y: 1234567                  (5) Y: 1234567            Y: 1234567");
   WriteAt(1, 4, "           (3) Z: 1234567                  (6) Z: 1234567            Z: 1234567");
@@ -115,7 +113,7 @@ void DrawCalculator(const JumpInput& in, const JumpPlan& plan) {
   WriteAt(1, 18, "Treibstoffverbrauch :                 Treibstoffverbrauch :");
   WriteAt(1, 20, "Gesamter Treibstoffverbrauch :");
 
-  SetColors(14, 0);
+  SetColors(Yellow, Black);
   WriteAt(2, 8, "G");
   WriteAt(2, 10, "A");
   WriteAt(13, 2, "1");
@@ -125,12 +123,12 @@ void DrawCalculator(const JumpInput& in, const JumpPlan& plan) {
   WriteAt(13, 4, "3");
   WriteAt(45, 4, "6");
 
-  SetColors(9, 0);
+  SetColors(LightBlue, Black);
   WriteAt(43, 12, "ein");
   WriteAt(1, 14, console::IntToStr(in.N - 1));
-  SetColors(10, 0);
+  SetColors(LightGreen, Black);
   platform::Write(" Spr\x81nge");
-  SetColors(9, 0);
+  SetColors(LightBlue, Black);
 
   WriteAt(38, 6, RealToStr(plan.Dist, 8, 3));
   WriteAt(38, 8, RealToStr(in.Size, 8, 3));
@@ -204,7 +202,7 @@ void CalculateJumps(store::SpaceObject target) {
     // Extended keys only redraw: Home and F7 share their codes with "G" and "A".
     if (console::LastKeyExtended) continue;
     const uint8_t key = console::LastKey;
-    if (key == EscapeKey) break;
+    if (key == platform::ascii::Esc) break;
     switch (console::UpCase(key)) {
       case '1': EditCoordinate(19, 2, in.SX); break;
       case '2': EditCoordinate(19, 3, in.SY); break;

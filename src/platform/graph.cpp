@@ -23,6 +23,7 @@ int lastResult = grresult::Ok;
 uint8_t drawColor = 15;
 int textFont = DefaultFont;
 int textMagnification = 1;
+DrawingRecorder* recorder = nullptr;
 
 bool SameText(const char (&field)[8], const char* expected) {
   return std::strncmp(field, expected, sizeof field) == 0;
@@ -110,8 +111,10 @@ int DrawGlyph(int x, int y, const char* glyph) {
     int px = 0, py = 0;
     while (p[0] && p[0] != ' ' && p[1]) {
       int nx = x + Scaled(Base36(p[0])), ny = y + Scaled(Base36(p[1]));
-      if (first) PlotLine(nx, ny, nx, ny, drawColor);  // a polyline of one point is a dot
-      else PlotLine(px, py, nx, ny, drawColor);
+      // A polyline of one point is a dot.
+      const int fromX = first ? nx : px, fromY = first ? ny : py;
+      PlotLine(fromX, fromY, nx, ny, drawColor);
+      if (recorder) recorder->Line(fromX, fromY, nx, ny, drawColor);
       first = false;
       px = nx;
       py = ny;
@@ -179,12 +182,18 @@ int GraphResult() {
 int GetMaxX() { return GraphicsWidth - 1; }
 int GetMaxY() { return GraphicsHeight - 1; }
 
-void ClearViewport() { FillScreen(0); }
+void SetDrawingRecorder(DrawingRecorder* r) { recorder = r; }
+
+void ClearViewport() {
+  FillScreen(0);
+  if (recorder) recorder->Clear();
+}
 
 void SetColor(uint8_t color) { drawColor = color & 15; }
 uint8_t GetColor() { return drawColor; }
 
 void Line(int x1, int y1, int x2, int y2) {
+  if (recorder) recorder->Line(x1, y1, x2, y2, drawColor);
   if (Far(x1, GraphicsWidth) || Far(x2, GraphicsWidth) || Far(y1, GraphicsHeight) ||
       Far(y2, GraphicsHeight)) {
     double ax = x1, ay = y1, bx = x2, by = y2;
@@ -209,6 +218,7 @@ void Circle(int cx, int cy, int radius) {
   if (cx + radius < 0 || cx - radius >= GraphicsWidth || cy + radius < 0 ||
       cy - radius >= GraphicsHeight)
     return;  // wholly off the screen
+  if (recorder) recorder->Circle(cx, cy, radius, drawColor);
   int x = 0, y = radius, d = 1 - radius;
   while (x <= y) {
     const int px[8] = {cx + x, cx - x, cx + x, cx - x, cx + y, cx - y, cx + y, cx - y};
@@ -224,7 +234,10 @@ void Circle(int cx, int cy, int radius) {
   }
 }
 
-void PutPixel(int x, int y, uint8_t color) { WritePixel(x, y, static_cast<uint8_t>(color & 15)); }
+void PutPixel(int x, int y, uint8_t color) {
+  WritePixel(x, y, static_cast<uint8_t>(color & 15));
+  if (recorder) recorder->Pixel(x, y, static_cast<uint8_t>(color & 15));
+}
 
 void SetTextStyle(int font, int direction, int magnification) {
   (void)direction;  // text is only ever written horizontally
@@ -240,6 +253,7 @@ void OutTextXY(int x, int y, std::string_view text) {
   // The default bitmap font is not part of this library; only the stroked font draws.
   if (!StrokedTextSelected()) return;
   if (y >= GraphicsHeight || y + TextHeight() < 0) return;
+  if (recorder) recorder->Text(x, y, text, TextHeight(), drawColor);
   int units = 0;
   for (char c : text) {
     // Characters wholly right of the screen leave nothing; stop there.

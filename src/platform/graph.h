@@ -77,4 +77,20 @@ void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight();
 
+// Receives the drawing operations as they are made, so that the same drawing can be kept
+// as vectors beside the pixels. Coordinates are the ones drawn with, before clipping;
+// lines include both ends. A text is announced with its cell height, then its glyphs'
+// strokes follow as lines (a dot as a line of one point).
+class DrawingRecorder {
+ public:
+  virtual ~DrawingRecorder() = default;
+  virtual void Clear() = 0;
+  virtual void Line(int x1, int y1, int x2, int y2, uint8_t color) = 0;
+  virtual void Circle(int x, int y, int radius, uint8_t color) = 0;
+  virtual void Pixel(int x, int y, uint8_t color) = 0;
+  virtual void Text(int x, int y, std::string_view text, int height, uint8_t color) = 0;
+};
+// Hands every following drawing operation to Recorder as well (none: stop).
+void SetDrawingRecorder(DrawingRecorder* recorder);
+
 }  // namespace platform

@@ -15,6 +15,11 @@ inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, E
                          Down = 80, PgDn = 81, Ins = 82, Del = 83;
 }  // namespace scan
 
+// Character codes of the keys that come as a plain character but are no letter.
+namespace ascii {
+inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
+}  // namespace ascii
+
 // True when a key is waiting. Takes in what the host has received, without waiting,
 // and shows what was written so far.
 bool KeyPressed();

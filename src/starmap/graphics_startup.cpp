@@ -15,6 +15,9 @@ const void* LinkedDriver = &platform::EgaVgaDriverBlock;
 const void* LinkedFont = &platform::SmallFontBlock;
 
 namespace {
+
+using enum platform::Color;
+
 // Where the library would look for driver files; both are registered, so nothing is read.
 constexpr const char* DriverPath = "";
 
@@ -23,9 +26,9 @@ void ReportRegistration(int result) {
     platform::WriteLn("OK");
     return;
   }
-  console::SetColors(12, 0);
+  console::SetColors(LightRed, Black);
   platform::WriteLn("Kritischer Fehler");
-  console::SetColors(15, 0);
+  console::SetColors(White, Black);
   CriticalError();
 }
 }  // namespace

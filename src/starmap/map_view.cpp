@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/wrapping.h"
 #include "starmap/graphics_startup.h"
 #include "starmap/mouse.h"
 #include "starmap/object_symbols.h"
@@ -27,15 +28,11 @@ int32_t MapCentreX = 0, MapCentreY = 0, MapCentreZ = 0;
 int32_t MapDX = 1500, MapDY = 500000, MapDZ = 1500;
 
 namespace {
-constexpr uint8_t LightGrey = 7, White = 15;
+using enum platform::Color;
+using platform::WrappingAdd;
 constexpr int32_t StartHalfWidth = 1500, StartDY = 500000, HalfWidthStep = 100;
 constexpr int32_t ArrowStep = 100;
 constexpr size_t MaxBaseName = 8;
-
-// Coordinates wrap in 32 bits rather than overflow.
-int32_t Add(int32_t a, int64_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 // Units moved for Pixels pixels along an axis whose half-width is Half: the quotient
 // first, then the product, truncated toward zero.
@@ -97,8 +94,8 @@ void DrawPanel() {
 // The clicked point becomes the centre; the right button alone then snaps it to the
 // nearest visible object, the list head being the first candidate whatever its kind.
 void HandleClick(const store::SpaceObject* head) {
-  MapCentreZ = Add(MapCentreZ, UnitsFor(MapDZ, 240 - MouseY));
-  MapCentreX = Add(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX()));
+  MapCentreZ = WrappingAdd(MapCentreZ, UnitsFor(MapDZ, 240 - MouseY));
+  MapCentreX = WrappingAdd(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX()));
   if (MouseButtons != 2 || !head) return;
   auto distance = [](const store::SpaceObject& p) {
     double dz = static_cast<double>(MapCentreZ) - p.Z, dx = static_cast<double>(MapCentreX) - p.X;
@@ -120,21 +117,16 @@ void HandleClick(const store::SpaceObject* head) {
 }
 
 void HandleMotion(const MouseMotion& motion) {
-  MapCentreZ = Add(MapCentreZ, UnitsFor(MapDZ, -motion.V));
-  MapCentreX = Add(MapCentreX, UnitsFor(MapDX, motion.H));
+  MapCentreZ = WrappingAdd(MapCentreZ, UnitsFor(MapDZ, -motion.V));
+  MapCentreX = WrappingAdd(MapCentreX, UnitsFor(MapDX, motion.H));
 }
 
 void AskFileName() {
   CloseGraphics();
   platform::ClrScr();
-  console::SetColors(10, 0);
+  console::SetColors(LightGreen, Black);
   platform::Write("Dateiname: ");
-  std::string name = console::EditText(MaxBaseName);
-  // The picture goes into the current folder: a "/" would lead elsewhere, or nowhere, and
-  // a failed save ends the program before the catalogue is saved.
-  std::erase(name, '/');
-  if (name.size() > MaxBaseName) name.resize(MaxBaseName);
-  PcxBaseName = name.empty() ? "noname" : name;
+  PcxBaseName = PictureBaseName(console::EditText(MaxBaseName));
   OpenGraphics();
 }
 
@@ -149,10 +141,10 @@ void ReportFailedPicture(const platform::IoFailure& failure) {
 
 void HandleExtendedKey() {
   switch (console::LastKey) {
-    case platform::scan::Up: MapCentreZ = Add(MapCentreZ, ArrowStep); break;
-    case platform::scan::Down: MapCentreZ = Add(MapCentreZ, -ArrowStep); break;
-    case platform::scan::Left: MapCentreX = Add(MapCentreX, -ArrowStep); break;
-    case platform::scan::Right: MapCentreX = Add(MapCentreX, ArrowStep); break;
+    case platform::scan::Up: MapCentreZ = WrappingAdd(MapCentreZ, ArrowStep); break;
+    case platform::scan::Down: MapCentreZ = WrappingAdd(MapCentreZ, -ArrowStep); break;
+    case platform::scan::Left: MapCentreX = WrappingAdd(MapCentreX, -ArrowStep); break;
+    case platform::scan::Right: MapCentreX = WrappingAdd(MapCentreX, ArrowStep); break;
     default: break;
   }
 }
@@ -170,13 +162,13 @@ void HandleKey() {
   }
   switch (key) {
     case '+':
-      MapDX = Add(MapDX, HalfWidthStep);
-      MapDZ = Add(MapDZ, HalfWidthStep);
+      MapDX = WrappingAdd(MapDX, HalfWidthStep);
+      MapDZ = WrappingAdd(MapDZ, HalfWidthStep);
       break;
     case '-':
       if (MapDX != HalfWidthStep) {
-        MapDX = Add(MapDX, -HalfWidthStep);
-        MapDZ = Add(MapDZ, -HalfWidthStep);
+        MapDX = WrappingAdd(MapDX, -HalfWidthStep);
+        MapDZ = WrappingAdd(MapDZ, -HalfWidthStep);
       }
       break;
     case '0': store::ShowNames = !store::ShowNames; break;
@@ -210,6 +202,23 @@ void HandleKey() {
 }
 }  // namespace
 
+std::string PictureBaseName(std::string name) {
+  // The picture goes into the current folder: a "/" would lead elsewhere, or nowhere, and
+  // a failed save ends the program before the catalogue is saved.
+  std::erase(name, '/');
+  if (name.size() > MaxBaseName) name.resize(MaxBaseName);
+  return name.empty() ? "noname" : name;
+}
+
+void ResetMapView() {
+  MapDX = StartHalfWidth;
+  MapDY = StartDY;
+  MapDZ = StartHalfWidth;
+  MapCentreX = console::RefX;
+  MapCentreY = console::RefY;
+  MapCentreZ = console::RefZ;
+}
+
 void DrawMap(const store::SpaceObject* head) {
   platform::ClearViewport();
   platform::SetColor(White);
@@ -227,12 +236,7 @@ void DrawMap(const store::SpaceObject* head) {
 
 void ShowStarMap(store::SpaceObject* head) {
   OpenGraphics();
-  MapDX = StartHalfWidth;
-  MapDY = StartDY;
-  MapDZ = StartHalfWidth;
-  MapCentreX = console::RefX;
-  MapCentreY = console::RefY;
-  MapCentreZ = console::RefZ;
+  ResetMapView();
   do {
     MouseHide();
     DrawMap(head);
@@ -244,7 +248,7 @@ void ShowStarMap(store::SpaceObject* head) {
       HandleMotion(motion);
     else
       HandleKey();
-  } while (console::LastKey != 27);
+  } while (console::LastKey != platform::ascii::Esc);
   CloseGraphics();
   console::DisableBlink();
 }

@@ -18,6 +18,12 @@ extern std::string PcxBaseName;  // picture file name without ".pcx", at most 8 
 extern int32_t MapCentreX, MapCentreY, MapCentreZ;
 extern int32_t MapDX, MapDY, MapDZ;  // half-widths; 220 pixels stand for MapDX and MapDZ
 
+// The view every opening starts from: centred on the reference point, the start widths.
+void ResetMapView();
+// The picture's base name as the file name dialogue keeps it from a typed name (code page
+// 437): no "/", at most 8 characters, "noname" for none.
+std::string PictureBaseName(std::string typed);
+
 // Opens the map on the list from Head and runs it until Esc; returns in text mode with
 // bright backgrounds and LastKey 27.
 void ShowStarMap(store::SpaceObject* head);

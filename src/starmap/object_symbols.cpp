@@ -8,13 +8,17 @@
 #include <string>
 
 #include "console/toolkit.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
+#include "platform/wrapping.h"
 
 namespace starmap {
 
 namespace {
-constexpr uint8_t White = 15, LightBlue = 9, LightGreen = 10, LightRed = 12, Yellow = 14;
+using enum platform::Color;
+using platform::WrappingAdd;
+using platform::WrappingSubtract;
 
 void Diamond(int x, int y, int r) {
   platform::Line(x, y + r, x + r, y);
@@ -48,21 +52,15 @@ bool Project(int32_t origin, int32_t delta, int32_t half, int sign, int64_t& out
   out = value;
   return true;
 }
-
-// Differences wrap in 32 bits, as the coordinates do.
-int32_t Difference(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-// Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
-int32_t Offset(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+// The label above a planetary system: "planets,moons".
+std::string CountsLabel(uint8_t planets, uint8_t moons) {
+  return console::IntToStr(planets) + "," + console::IntToStr(moons);
 }
 }  // namespace
 
 void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons) {
   platform::SetColor(White);
-  std::string counts = console::IntToStr(planets) + "," + console::IntToStr(moons);
+  const std::string counts = CountsLabel(planets, moons);
   platform::Circle(x, y, 3);
   if (store::ShowNames) {
     platform::OutTextXY(x - platform::TextWidth(name) / 2, y + 6, name);
@@ -147,14 +145,15 @@ void DrawMegaBlackHole(int x, int y) {
 
 void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX,
                  int32_t centreZ, int32_t mapDX, int32_t mapDZ, bool withPanel) {
-  const int32_t left = Difference(centreX, mapDX), right = Offset(centreX, mapDX);
-  const int32_t bottom = Difference(centreZ, mapDZ), top = Offset(centreZ, mapDZ);
+  // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
+  const int32_t left = WrappingSubtract(centreX, mapDX), right = WrappingAdd(centreX, mapDX);
+  const int32_t bottom = WrappingSubtract(centreZ, mapDZ), top = WrappingAdd(centreZ, mapDZ);
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     if (!store::IsKindVisible(p->Kind)) continue;
     if (withPanel && !(left < p->X && p->X < right && bottom < p->Z && p->Z < top)) continue;
     int64_t sx = 0, sy = 0;
-    if (!Project(x0, Difference(p->X, centreX), mapDX, 1, sx) ||
-        !Project(y0, Difference(p->Z, centreZ), mapDZ, -1, sy))
+    if (!Project(x0, WrappingSubtract(p->X, centreX), mapDX, 1, sx) ||
+        !Project(y0, WrappingSubtract(p->Z, centreZ), mapDZ, -1, sy))
       continue;  // off any screen
     // Objects whose symbol and labels cannot reach the screen are passed over unseen.
     bool labelled = p->Kind == store::KindPS && store::ShowNames;
@@ -163,8 +162,8 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
     if (!ReachesColumns(sx, SymbolReach)) {
       if (!labelled) continue;
       // A label centred on the symbol reaches half its width to each side.
-      std::string counts = console::IntToStr(static_cast<uint8_t>(p->PlanetsOrStars)) + "," +
-                           console::IntToStr(static_cast<uint8_t>(p->Moons));
+      const std::string counts = CountsLabel(static_cast<uint8_t>(p->PlanetsOrStars),
+                                             static_cast<uint8_t>(p->Moons));
       int half = std::max(platform::TextWidth(p->Name), platform::TextWidth(counts)) / 2 + 1;
       if (!ReachesColumns(sx, half)) continue;
     }

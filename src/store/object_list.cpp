@@ -27,6 +27,9 @@ std::string_view KindName(ObjectKind kind) { return kind < KindCount ? KindNames
 bool IsKindVisible(ObjectKind kind) { return kind >= KindCount || KindVisible[kind]; }
 
 namespace {
+
+using enum platform::Color;
+
 int openBatches = 0;
 
 // Numbers every node from Start on as its predecessor's number plus one. The nodes before
@@ -102,8 +105,8 @@ void FreeList() {
 
 void ReportOutOfMemory() {
   constexpr int Needed = 62;
-  platform::TextColor(12);
-  platform::TextBackground(0);
+  platform::TextColor(platform::LightRed);
+  platform::TextBackground(platform::Black);
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();
   platform::WriteLn("Kritischer Fehler!!!");

@@ -61,6 +61,19 @@ TEST(DigitsToLongTest, TakesEveryDigitAndAMinusAnywhere) {
   for (const Case& c : cases) EXPECT_EQ(console::DigitsToLong(c.Text), c.Expected) << c.Text;
 }
 
+TEST(StrToIntTest, TakesEveryDigitAndWrapsModulo65536) {
+  struct Case {
+    const char* Text;
+    int16_t Expected;
+  };
+  const Case cases[] = {
+      {"7", 7},         {"a1b2", 12},   {"", 0},      {"32767", 32767}, {"32768", -32768},
+      {"65539", 3},     {"2147483648", 0},  // past the 32 bits of an int, still wrapping
+      {"12345678901234567890", 2770},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console::StrToInt(c.Text), c.Expected) << c.Text;
+}
+
 TEST(ToolkitTest, SmallConversions) {
   EXPECT_EQ(console::IntToStr(-45), "-45");
   EXPECT_EQ(console::IntToStr(INT32_MIN), "-2147483648");

@@ -328,12 +328,19 @@ TEST_F(ScanReportTest, AddObjectRefinesWhatIsStoredAtThePosition) {
     CreateListHead();
     SpaceObject* stored = AppendPS(1, 2, 3, c.StoredCount, c.StoredMoons, c.StoredName);
     stored->Kind = c.StoredKind;
+    const std::string before = exchange::ExchangeLine(*stored);
+    exchange::MergeCounts = {};
     AddObject(c.Kind, 1, 2, 3, c.Count, c.Moons, c.Name);
     EXPECT_EQ(Objects(), Strings{c.Expected});
+    // The tally calls the merge a refinement exactly when the stored object changed.
+    EXPECT_EQ(exchange::MergeCounts.New, 0u);
+    EXPECT_EQ(exchange::MergeCounts.Refined, c.Expected != before ? 1u : 0u);
+    EXPECT_EQ(exchange::MergeCounts.Unchanged, c.Expected != before ? 0u : 1u);
   }
 }
 
 TEST_F(ScanReportTest, AddObjectInsertsNewObjectsBehindTheHead) {
+  exchange::MergeCounts = {};
   AddObject(store::KindPS, 1, 1, 1, 255, 9, std::string(31, 'a'));
   AddObject(store::KindBH, 2, 2, 2, 7, 7, "Name");
   AddObject(store::KindOP, -3, 3, 3, 2, 7, "Name");
@@ -347,6 +354,9 @@ TEST_F(ScanReportTest, AddObjectInsertsNewObjectsBehindTheHead) {
   EXPECT_EQ(hole->Number, 2);
   EXPECT_EQ(store::ListHead->Kind, store::KindMH);
   EXPECT_EQ(store::ListHead->Name, "");
+  EXPECT_EQ(exchange::MergeCounts.New, 3u);
+  EXPECT_EQ(exchange::MergeCounts.Refined, 0u);
+  EXPECT_EQ(exchange::MergeCounts.Unchanged, 2u);
 }
 
 }  // namespace

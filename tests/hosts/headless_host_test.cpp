@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/keyboard.h"
 
 namespace {
@@ -53,8 +55,12 @@ TEST_F(HeadlessHostTest, WaitingWithKeysPendingTakesTheNextStepOrEnds) {
 }
 
 TEST_F(HeadlessHostTest, PausesTakeNoTime) {
+  // The pause is counted, and on the clock far less than half of it passes.
+  const auto start = std::chrono::steady_clock::now();
   platform::Delay(1000);
+  const auto passed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(host.SleptMilliseconds(), 1000u);
+  EXPECT_LT(passed, std::chrono::milliseconds(500));
 }
 
 TEST(KeyScriptTest, NamesCharactersAndTextBecomeDosCodes) {

@@ -1,5 +1,5 @@
 // Tests of the graphics screen in a terminal: the frames are decoded again (a small half-block
-// screen, a sixel reader, a PNG inflater) and compared with the picture; the probe talks to
+// screen, a sixel reader, Python's PNG reader) and compared with the picture; the probe talks to
 // a pseudo-terminal that plays silent, kitty, sixel and tmux terminals; and the terminal
 // host shows the map on a pseudo-terminal across Ctrl-Z and fg.
 #include "hosts/terminal_graphics.h"
@@ -27,6 +27,8 @@
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "pty_session.h"
+#include "support/independent_reader.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -187,126 +189,6 @@ SixelImage ReadSixel(const std::string& frame) {
     ++i;
   }
   return image;
-}
-
-// ---- base64 and an inflater for the fixed-code blocks the PNG writer uses ----
-
-std::string FromBase64(const std::string& text) {
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
-            : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
-    if (v < 0) continue;
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
-}
-
-struct BitReader {
-  const std::string& Data;
-  size_t Pos = 0;
-  int Bit = 0;
-  uint32_t Get(int n) {
-    uint32_t value = 0;
-    for (int i = 0; i < n; ++i) {
-      if (Pos >= Data.size()) throw std::runtime_error("inflate: out of data");
-      value |= ((static_cast<unsigned char>(Data[Pos]) >> Bit) & 1u) << i;
-      if (++Bit == 8) {
-        Bit = 0;
-        ++Pos;
-      }
-    }
-    return value;
-  }
-  int FixedSymbol() {
-    int code = 0;
-    for (int length = 1; length <= 9; ++length) {
-      code = (code << 1) | static_cast<int>(Get(1));
-      if (length == 7 && code <= 0x17) return 256 + code;
-      if (length == 8 && code >= 0x30 && code <= 0xBF) return code - 0x30;
-      if (length == 8 && code >= 0xC0 && code <= 0xC7) return 280 + code - 0xC0;
-      if (length == 9 && code >= 0x190) return 144 + code - 0x190;
-    }
-    throw std::runtime_error("inflate: bad code");
-  }
-};
-
-std::string Inflate(const std::string& zlib) {
-  if (zlib.size() < 6 || ((static_cast<unsigned char>(zlib[0]) << 8) | static_cast<unsigned char>(zlib[1])) % 31 != 0)
-    throw std::runtime_error("inflate: bad header");
-  static const int LengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static const int LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static const int DistBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
-                                   6145, 8193, 12289, 16385, 24577};
-  std::string body = zlib.substr(2);
-  BitReader in{body};
-  std::string out;
-  bool last = false;
-  while (!last) {
-    last = in.Get(1) == 1;
-    if (in.Get(2) != 1) throw std::runtime_error("inflate: only fixed blocks expected");
-    for (;;) {
-      int symbol = in.FixedSymbol();
-      if (symbol < 256) {
-        out += static_cast<char>(symbol);
-        continue;
-      }
-      if (symbol == 256) break;
-      int length = LengthBase[symbol - 257] + static_cast<int>(in.Get(LengthExtra[symbol - 257]));
-      int distanceCode = 0;
-      for (int i = 0; i < 5; ++i) distanceCode = (distanceCode << 1) | static_cast<int>(in.Get(1));
-      int extra = distanceCode < 4 ? 0 : distanceCode / 2 - 1;
-      size_t distance = static_cast<size_t>(DistBase[distanceCode] + static_cast<int>(in.Get(extra)));
-      if (distance > out.size()) throw std::runtime_error("inflate: distance too far");
-      for (int i = 0; i < length; ++i) out += out[out.size() - distance];
-    }
-  }
-  size_t end = in.Bit ? in.Pos + 1 : in.Pos;
-  uint32_t a = 1, b = 0;
-  for (unsigned char c : out) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  uint32_t stored = 0;
-  for (int k = 0; k < 4; ++k) stored = (stored << 8) | static_cast<unsigned char>(body.at(end + k));
-  if (stored != ((b << 16) | a)) throw std::runtime_error("inflate: adler32 mismatch");
-  return out;
-}
-
-uint32_t BigEndian(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(s[at + k]);
-  return v;
-}
-
-// The PNG's chunks by type, checking each CRC on the way.
-std::map<std::string, std::string> PngChunks(const std::string& png) {
-  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
-  std::map<std::string, std::string> chunks;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    uint32_t length = BigEndian(png, at);
-    std::string type = png.substr(at + 4, 4);
-    std::string typed = png.substr(at + 4, 4 + length);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : typed) {
-      crc ^= c;
-      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    EXPECT_EQ(crc ^ 0xFFFFFFFFu, BigEndian(png, at + 8 + length)) << type;
-    chunks[type] += png.substr(at + 8, length);
-    at += 12 + length;
-  }
-  return chunks;
 }
 
 // ---- half blocks ----
@@ -516,26 +398,23 @@ TEST(TerminalGraphicsKitty, ChunkedPngReplacesTheImageByIdAtTheTopLeft) {
     }
     payload += chunks[i].Payload;
   }
-  auto png = PngChunks(FromBase64(payload));
-  const std::string& header = png["IHDR"];
-  ASSERT_EQ(header.size(), 13u);
-  EXPECT_EQ(BigEndian(header, 0), 640u);
-  EXPECT_EQ(BigEndian(header, 4), 480u);
-  EXPECT_EQ(header.substr(8, 2), std::string("\x04\x03", 2));  // 4-bit palette
-  ASSERT_EQ(png["PLTE"].size(), 48u);
-  EXPECT_EQ(png["PLTE"].substr(12 * 3, 3), "\xff\x55\x55");
-  EXPECT_TRUE(png.count("IEND"));
-  std::string raw = Inflate(png["IDAT"]);
-  ASSERT_EQ(raw.size(), 480u * 321u);
-  for (int y = 0; y < H; ++y) {
-    ASSERT_EQ(raw[y * 321], 0) << y;
-    for (int x = 0; x < W; ++x) {
-      int byte = static_cast<unsigned char>(raw[y * 321 + 1 + x / 2]);
-      ASSERT_EQ(x % 2 ? byte & 15 : byte >> 4, picture.At(x, y)) << x << "," << y;
-    }
-  }
-  // The runs shrink a black picture to almost nothing.
-  EXPECT_LT(hosts::EncodeGraphicsPng(BlackPicture()).size(), 2000u);
+  // The payload as Python's base64 and imaging library read it: a 640x480 4-bit palette
+  // picture with the VGA colours and every pixel of the picture.
+  if (!testing_support::HavePil()) GTEST_SKIP() << "python3 with PIL is missing";
+  testing_support::ScratchFolder folder;
+  testing_support::WriteFile("payload", payload);
+  std::string out = testing_support::RunPython(
+      "import sys, base64, io\nfrom PIL import Image\n"
+      "data = base64.b64decode(open(sys.argv[1]).read(), validate=True)\n"
+      "im = Image.open(io.BytesIO(data))\nim.load()\n"
+      "sys.stdout.write(\"%d %d %s %d %s\\n\" % (im.size[0], im.size[1], im.mode, data[24], "
+      "bytes(im.getpalette()[36:39]).hex()))\n"
+      "sys.stdout.flush()\nsys.stdout.buffer.write(bytes(im.getdata()))",
+      "payload");
+  size_t eol = out.find('\n');
+  ASSERT_NE(eol, std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, eol), "640 480 P 4 ff5555");
+  EXPECT_EQ(out.substr(eol + 1), std::string(picture.Pixels.begin(), picture.Pixels.end()));
 }
 
 TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {

@@ -3,7 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
+
+// Every byte with the character a DOS screen shows for it, made once from Python's cp437
+// codec and the Unicode names of the control-range symbols.
+struct Glyph {
+  uint8_t Byte;
+  char32_t Unicode;
+};
+constexpr Glyph ShownGlyphs[] = {
+#include "platform/cp437_glyphs.inc"
+};
+static_assert(std::size(ShownGlyphs) == 256);
+
+TEST(Cp437Test, EveryByteShowsItsGlyphAndTheGlyphLeadsBack) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const Glyph& g = ShownGlyphs[byte];
+    ASSERT_EQ(g.Byte, byte);
+    EXPECT_EQ(platform::Cp437ToUnicode(g.Byte), g.Unicode) << byte;
+    // Byte 0 shows a blank, which leads back to the blank 32.
+    if (byte != 0) {
+      EXPECT_EQ(platform::UnicodeToCp437(g.Unicode), g.Byte) << byte;
+    }
+  }
+}
 
 TEST(Cp437Test, GermanLettersBoxDrawingAndControlGlyphs) {
   struct Case {

@@ -1,0 +1,15 @@
+// The catalogue a command works on: Sternkat.dat in the current folder (in any case), or
+// the file --katalog names.
+#pragma once
+
+#include "cli/command_line.h"
+
+namespace cli {
+
+// Creates the list and loads the catalogue into it; a missing catalogue leaves the list
+// empty (a note on standard error says so unless Quiet). ForSaving: the command will save.
+void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet);
+// Writes the list back to the catalogue, as quitting does.
+void SaveCatalogue();
+
+}  // namespace cli

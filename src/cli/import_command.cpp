@@ -1,0 +1,72 @@
+// --import: turn reports and exchange files merged into the catalogue in the order given,
+// one line of counts per file, and one save at the end.
+#include <iostream>
+#include <string>
+
+#include "cli/catalogue.h"
+#include "cli/commands.h"
+#include "exchange/coordinate_index.h"
+#include "exchange/exchange_file.h"
+#include "exchange/scan_report.h"
+#include "platform/dos.h"
+#include "store/object_list.h"
+
+namespace cli {
+
+namespace {
+
+// An exchange file starts with a kind code and ";", as "MH;0;0;0" does.
+bool LooksLikeExchangeFile(const std::string& fileName) {
+  platform::DosFile file;
+  platform::ResetText(file, fileName);
+  exchange::ConvertUtf8Text(file);
+  const std::string first = platform::ReadLn(file);
+  platform::Close(file);
+  for (const char* code : store::KindCodes)
+    if (first.starts_with(std::string(code) + ";")) return true;
+  return false;
+}
+
+}  // namespace
+
+int RunImport(const CommandLine& line) {
+  if (line.Operands.empty()) throw UsageError("--import braucht mindestens eine Datei.");
+  if (line.Has("--bericht") && line.Has("--austausch"))
+    throw UsageError("--bericht und --austausch schließen einander aus.");
+  const bool dryRun = line.Has("--probe");
+  OpenCatalogue(line, !dryRun, true);
+
+  int firstError = 0;
+  {
+    // One index and one numbering for the whole call: the list changes only through the
+    // imports' merges until they are all done.
+    exchange::CoordinateIndex index = exchange::BuildCoordinateIndex();
+    store::InsertBatch batch;
+    for (const std::string& fileName : line.Operands) {
+      exchange::MergeCounts = {};
+      try {
+        const bool exchangeFile = line.Has("--austausch") ||
+                                  (!line.Has("--bericht") && LooksLikeExchangeFile(fileName));
+        if (exchangeFile)
+          exchange::MergeExchangeFile(fileName, &index);
+        else
+          exchange::ImportScanReport(fileName, &index);
+      } catch (const platform::ProgramExit& exit) {
+        // Only I/O errors carry a report; anything else (the memory screen) ends the call.
+        if (exit.Report.empty()) throw;
+        std::cerr << "sternkat: " << fileName << ": " << platform::IoErrorText(exit.Code)
+                  << " (Fehler " << exit.Code << ")\n";
+        if (firstError == 0) firstError = exit.Code;
+        continue;
+      }
+      const exchange::MergeTally& counts = exchange::MergeCounts;
+      std::cout << fileName << ": " << counts.New << " neu, " << counts.Refined
+                << " verfeinert, " << counts.Unchanged << " unverändert\n";
+    }
+  }
+  std::cout.flush();
+  if (!dryRun) SaveCatalogue();
+  return firstError;
+}
+
+}  // namespace cli

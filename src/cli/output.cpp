@@ -1,0 +1,26 @@
+// Writing the commands' results.
+#include "cli/output.h"
+
+#include <iostream>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+
+namespace cli {
+
+void WriteOutput(const std::string& fileName, std::string_view text) {
+  if (fileName.empty()) {
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    if (!std::cout) platform::RunError(platform::ioerror::DiskWrite, "");
+    return;
+  }
+  platform::DosFile file;
+  platform::RewriteBinary(file, fileName);
+  platform::BlockWrite(file, text.data(), text.size());
+  platform::Close(file);
+}
+
+std::string Utf8(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
+
+}  // namespace cli

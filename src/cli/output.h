@@ -1,0 +1,16 @@
+// Where the commands' results go: standard output, or a file through the platform's files
+// (so that errors carry the program's I/O error numbers).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Writes Text to the file of that name (created or replaced), or to standard output for "".
+void WriteOutput(const std::string& fileName, std::string_view text);
+
+// A code page 437 text as UTF-8, for standard output and the formats read elsewhere.
+std::string Utf8(std::string_view cp437);
+
+}  // namespace cli

@@ -1,0 +1,90 @@
+// The command line's entry: reads the call, puts the headless host in place of a screen,
+// starts the modules the commands need and turns the end into an exit code.
+#include "cli/run_command_line.h"
+
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "cli/commands.h"
+#include "console/reference_point.h"
+#include "console/sort.h"
+#include "hosts/headless_host.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "starmap/graphics_startup.h"
+#include "store/object_list.h"
+
+namespace cli {
+
+namespace {
+
+int RunCommand(const CommandLine& line) {
+  if (line.Command == "--import") return RunImport(line);
+  if (line.Command == "--export") return RunExport(line);
+  if (line.Command == "--karte") return RunMapPicture(line);
+  return RunList(line);
+}
+
+// The module start-ups of the program that the commands rely on: the linked graphics
+// driver and font, the sort settings, the reference point at 0/0/0.
+void StartModules() {
+  starmap::RegisterGraphics();
+  console::InitSortModule();
+  console::RefX = console::RefY = console::RefZ = 0;
+  console::RefObject = nullptr;
+}
+
+}  // namespace
+
+bool IsCommandLineCall(const std::vector<std::string>& arguments) {
+  return arguments.size() > 1 && arguments[1].starts_with("--");
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  try {
+    line = ParseCommandLine({arguments.begin() + 1, arguments.end()});
+    if (line.Command == "--help" || line.Command == "--version") {
+      if (!line.Operands.empty())
+        throw UsageError(line.Command + " nimmt keine weiteren Argumente.");
+      std::cout << (line.Command == "--help" ? UsageText() : VersionText());
+      return 0;
+    }
+  } catch (const UsageError& e) {
+    std::cerr << "sternkat: " << e.what() << "\n";
+    return UsageExitCode;
+  }
+
+  // No key is ever read: a routine that waited for one would end the run at once.
+  auto host = std::make_unique<hosts::HeadlessHost>();
+  platform::SetCommandLine({arguments.front()});
+  platform::InstallHost(host.get());
+  platform::ResetTextScreen();
+  int code = 0;
+  try {
+    try {
+      StartModules();
+      code = RunCommand(line);
+    } catch (const std::bad_alloc&) {
+      store::ReportOutOfMemory();
+    }
+  } catch (const UsageError& e) {
+    std::cerr << "sternkat: " << e.what() << "\n";
+    code = UsageExitCode;
+  } catch (const platform::ProgramExit& exit) {
+    code = exit.Code;
+    if (!exit.Report.empty()) std::cerr << exit.Report << "\n";
+    // The memory screen: what it says on the text screen goes to standard error.
+    if (exit.Code == 255) std::cerr << hosts::HeadlessHost::ScreenText();
+  } catch (const hosts::ScriptExhausted&) {
+    std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
+    code = 70;
+  }
+  store::FreeList();
+  platform::InstallHost(nullptr);
+  return code;
+}
+
+}  // namespace cli

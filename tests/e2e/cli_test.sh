@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The command line end to end on the real binary: --help and --version, usage errors,
+# --import with its counts, dry run and failing files, the exports read back with Python's
+# csv and json modules and the round trip through an empty catalogue, --liste, the map
+# pictures (PCX equal to S's file, PNG and SVG against it), and the install.
+# Usage: cli_test.sh <sternkat> <data folder>
+set -uo pipefail
+sternkat=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+data=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+python=/usr/bin/python3
+[ -x $python ] || python=python3
+check() { "$python" "$here/cli_check.py" "$@" || fail "cli_check.py $1"; }
+# run FOLDER ARGS...: runs the command line in FOLDER; stdout, stderr and code in files there.
+run() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$sternkat" "$@" > out.txt 2> err.txt)
+  echo $? > "$dir/code.txt"
+}
+code() { cat "$1/code.txt"; }
+fresh() { local d; d=$(mktemp -d "$work/run.XXXX"); cp "$data/Sternkat.dat" "$data/report.txt" "$d/"; echo "$d"; }
+# A scripted run of the interactive program in FOLDER with the keys given one a line.
+scripted() {
+  local dir=$1
+  shift
+  printf '%s\n' "$@" > "$dir/keys.txt"
+  (cd "$dir" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$sternkat" > /dev/null 2>&1) ||
+    fail "scripted run ($*) ended with $?"
+}
+
+# --help and --version need no catalogue and no terminal.
+dir=$(mktemp -d "$work/run.XXXX")
+run "$dir" --help
+[ "$(code "$dir")" = 0 ] || fail "--help gave $(code "$dir")"
+for word in -- -l -k -a fx -qz --import --export --karte --liste --katalog --skalierung; do
+  grep -q -- "$word" "$dir/out.txt" || fail "--help does not name $word"
+done
+run "$dir" --version
+grep -q '^Sternkat 1\.000 ' "$dir/out.txt" || fail "--version: $(cat "$dir/out.txt")"
+
+# Usage errors: 64, a German line on standard error, nothing written.
+dir=$(fresh)
+before=$(md5sum < "$dir/Sternkat.dat")
+while IFS='|' read -r args hint; do
+  # shellcheck disable=SC2086
+  run "$dir" $args
+  [ "$(code "$dir")" = 64 ] || fail "'$args' gave $(code "$dir"), not 64"
+  grep -q -- "$hint" "$dir/err.txt" || fail "'$args': '$hint' not in: $(cat "$dir/err.txt")"
+  [ -s "$dir/out.txt" ] && fail "'$args' wrote to standard output"
+done <<'CASES'
+--gibtsnicht|sternkat --help
+--import|mindestens eine Datei
+--import report.txt --bericht --austausch|schließen einander aus
+--import report.txt --mitte 1,2,3|gilt nicht für --import
+--export|braucht ein Format
+--export xml|Unbekanntes Format
+--export exp --bezug 1,2,3|nur für csv und json
+--export csv --bezug 1,2|drei Koordinaten
+--export csv --bezug 1,x,2|ganze Zahl
+--karte bild.gif|.pcx, .png oder .svg
+--karte bild|.pcx, .png oder .svg
+--karte bild.pcx --bereich 99|von 100 bis
+--karte bild.pcx --skalierung 2|nur für .png
+--karte bild.png --skalierung 9|von 1 bis 8
+--karte bild.pcx --arten PS,XX|Art »XX«
+--karte|genau eine Bilddatei
+--liste --probe|gilt nicht für --liste
+--liste --katalog|braucht einen Wert
+--liste --export csv|Nur ein Befehl
+--katalog x.dat|Kein Befehl
+CASES
+[ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "a usage error changed the catalogue"
+ls "$dir"/bild* > /dev/null 2>&1 && fail "a usage error wrote a picture"
+
+# --import: kinds told apart by the first line, counts of new, refined and unchanged
+# objects, one save, --probe saving nothing.
+dir=$(mktemp -d "$work/run.XXXX")
+printf 'MH;0;0;0\r\nUS;5;5;5\r\nPS;1;2;3;0;0;noch kein Name\r\nUM;7;7;7\r\n' > "$dir/first.exp"
+printf 'OP;5;5;5;2\r\nPS;1;2;3;4;5;Sol\r\nBH;9;9;9\r\nOP;7;7;7;3\r\nXX;1;1;1\r\n' > "$dir/second.exp"
+run "$dir" --import first.exp second.exp
+[ "$(code "$dir")" = 0 ] || fail "import of two exchange files gave $(code "$dir"): $(cat "$dir/err.txt")"
+expected=$'first.exp: 3 neu, 0 verfeinert, 1 unverändert\nsecond.exp: 1 neu, 2 verfeinert, 1 unverändert'
+[ "$(cat "$dir/out.txt")" = "$expected" ] || fail "import counts: $(cat "$dir/out.txt")"
+[ "$(wc -c < "$dir/Sternkat.dat")" = $((48 * 4)) ] || fail "catalogue of $(wc -c < "$dir/Sternkat.dat") bytes after the import"
+run "$dir" --export exp
+printf 'MH;0;0;0\r\nBH;9;9;9\r\nUM;7;7;7\r\nPS;1;2;3;4;5;Sol\r\nOP;5;5;5;2\r\n' | cmp -s - "$dir/out.txt" ||
+  fail "catalogue after the import: $(tr -d '\r' < "$dir/out.txt" | tr '\n' ' ')"
+before=$(md5sum < "$dir/Sternkat.dat")
+run "$dir" --import --probe second.exp
+[ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 4 unverändert" ] || fail "--probe: $(cat "$dir/out.txt")"
+[ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "--probe saved"
+# Forced as a report, an exchange file describes nothing.
+run "$dir" --bericht --import second.exp
+[ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 0 unverändert" ] || fail "--bericht: $(cat "$dir/out.txt")"
+
+# A turn report the same way -a reads it; a file that cannot be read is named, the others
+# are still imported and saved, and the code is the first failure's.
+dir=$(fresh)
+run "$dir" --import fehlt.txt report.txt /
+[ "$(code "$dir")" = 2 ] || fail "import with a missing file gave $(code "$dir")"
+grep -q '^sternkat: fehlt.txt: Datei nicht gefunden (Fehler 2)$' "$dir/err.txt" || fail "missing file: $(cat "$dir/err.txt")"
+grep -q '^sternkat: /: ' "$dir/err.txt" || fail "a folder is not named as an error: $(cat "$dir/err.txt")"
+grep -qE '^report.txt: [1-9][0-9]* neu, [0-9]+ verfeinert, [0-9]+ unverändert$' "$dir/out.txt" ||
+  fail "report counts: $(cat "$dir/out.txt")"
+run "$dir" --export exp cli.exp
+ia=$(mktemp -d "$work/run.XXXX")
+cp "$data/Sternkat.dat" "$data/report.txt" "$ia/"
+printf 'Enter\nE\nEsc\nJ\n' > "$ia/keys.txt"
+(cd "$ia" && STERNKAT_SCRIPT=keys.txt "$sternkat" -a report.txt > /dev/null 2>&1) || fail "-a run"
+cmp -s "$dir/cli.exp" "$ia/sternkat.exp" || fail "--import of a report differs from -a"
+
+# --export exp is what E writes; imported into an empty catalogue it gives the same
+# objects (in reverse order, as I gives them), and csv and json read back.
+dir=$(fresh)
+scripted "$dir" E Esc J
+run "$dir" --export exp
+cmp -s "$dir/out.txt" "$dir/sternkat.exp" || fail "--export exp differs from E's file"
+run "$dir" --export exp file.exp
+cmp -s "$dir/file.exp" "$dir/sternkat.exp" || fail "--export exp FILE differs from E's file"
+empty=$(mktemp -d "$work/run.XXXX")
+run "$empty" --import "$dir/file.exp"
+[ "$(code "$empty")" = 0 ] || fail "import into an empty folder gave $(code "$empty")"
+run "$empty" --export exp
+sort "$dir/file.exp" | cmp -s - <(sort "$empty/out.txt") || fail "round trip lost objects"
+[ "$(head -1 "$empty/out.txt")" = "$(head -1 "$dir/file.exp")" ] || fail "round trip: head not first"
+run "$dir" --export csv out.csv
+run "$dir" --export json out.json
+check exports "$dir/file.exp" "$dir/out.csv" "$dir/out.json"
+run "$dir" --export csv --bezug 100,-20,30
+cp "$dir/out.txt" "$dir/ref.csv"
+run "$dir" --bezug=100,-20,30 --export json
+check exports "$dir/file.exp" "$dir/ref.csv" "$dir/out.txt" 100,-20,30
+# Names with commas, quotes and umlauts; --katalog names another catalogue.
+odd=$(mktemp -d "$work/run.XXXX")
+printf 'MH;0;0;0\r\nPS;1;2;3;4;5;S\x81d, "Alt";Neu\r\nOP;-7;8;-9;3\r\n' > "$odd/odd.exp"
+run "$odd" --import odd.exp
+run "$odd" --export exp odd2.exp
+run "$odd" --export csv odd.csv
+run "$odd" --export json odd.json
+check exports "$odd/odd2.exp" "$odd/odd.csv" "$odd/odd.json"
+grep -q 'Süd, ""Alt"";Neu' "$odd/odd.csv" || fail "CSV name not quoted: $(cat "$odd/odd.csv")"
+
+# A broken catalogue gives 100; an output that cannot be written its I/O error.
+dir=$(mktemp -d "$work/run.XXXX")
+head -c 50 /dev/zero > "$dir/Sternkat.dat"
+run "$dir" --liste
+[ "$(code "$dir")" = 100 ] || fail "broken catalogue gave $(code "$dir")"
+dir=$(fresh)
+run "$dir" --export csv nirgends/out.csv
+[ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
+grep -q 'Laufzeitfehler 3 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
+
+# --liste: the table; --arten filters, --sortiert gives F7's order.
+dir=$(fresh)
+run "$dir" --liste
+[ "$(wc -l < "$dir/out.txt")" = $(($(wc -c < "$dir/Sternkat.dat") / 48 + 1)) ] || fail "--liste line count"
+read -r nr kind x y z pl mo st rest < <(sed -n 2p "$dir/out.txt")
+[ "$nr $kind $x $y $z $pl $mo $st" = "1 PS 1200 -340 880 7 12 --" ] || fail "--liste row: $(sed -n 2p "$dir/out.txt")"
+[ "$rest" = "Aldebrin        1526.43" ] || fail "--liste name and distance: '$rest'"
+run "$dir" --liste --arten ps,op --bezug 1200,-340,880
+awk '$2 != "PS" && $2 != "OP" { exit 1 }' "$dir/out.txt" || fail "--arten let other kinds through"
+grep -qE '^ *1 +PS .*Aldebrin +0\.00$' "$dir/out.txt" || fail "--bezug distance: $(head -3 "$dir/out.txt")"
+scripted "$dir" F7 E Esc J
+run "$dir" --liste --sortiert
+awk '{ print $2 ";" $3 ";" $4 ";" $5 }' "$dir/out.txt" > "$dir/sorted.txt"
+cut -d';' -f1-4 "$dir/sternkat.exp" | tr -d '\r' | cmp -s - "$dir/sorted.txt" || fail "--sortiert differs from F7"
+
+# --karte: the PCX is byte for byte S's file for the same state; PNG and SVG agree with it.
+dir=$(fresh)
+scripted "$dir" F4 + 0 3 M Up Right D text:sternkarte Enter S Esc Esc J
+[ -f "$dir/sternkar.pcx" ] || fail "S wrote no picture"
+set -- --bereich 1600 --namen --arten PS,OP,SN,GS,BH,US,UM,MH --breit --mitte 100,0,100
+run "$dir" --karte sternkarte.pcx "$@"
+[ "$(code "$dir")" = 0 ] || fail "--karte gave $(code "$dir"): $(cat "$dir/err.txt")"
+cmp -s "$dir/sternkarte.pcx" "$dir/sternkar.pcx" || fail "--karte .pcx differs from S's file"
+scripted "$dir" F4 S Esc Esc J
+mkdir -p "$dir/sub"
+run "$dir" --karte "$dir/sub/noname.PCX"
+cmp -s "$dir/noname.pcx" "$dir/sub/noname.PCX" || fail "--karte with the start state differs from S"
+if "$python" -c 'import PIL' 2> /dev/null; then
+  run "$dir" --karte bild.png "$@"
+  check png "$dir/sternkar.pcx" "$dir/bild.png" 1
+  run "$dir" --karte sub/noname.png --skalierung 3
+  check png "$dir/noname.pcx" "$dir/sub/noname.png" 3
+  renderer=""
+  command -v rsvg-convert > /dev/null && renderer=rsvg
+  [ -z "$renderer" ] && command -v convert > /dev/null && renderer=magick
+  if [ -n "$renderer" ]; then
+    for variant in "--namen" "--breit --bereich 700 --mitte 1200,0,880 --namen"; do
+      # shellcheck disable=SC2086
+      run "$dir" --karte karte.svg $variant
+      # shellcheck disable=SC2086
+      run "$dir" --karte karte.pcx $variant
+      if [ $renderer = rsvg ]; then
+        rsvg-convert -w 640 -h 480 "$dir/karte.svg" -o "$dir/karte-svg.png"
+      else
+        convert "$dir/karte.svg" "$dir/karte-svg.png"
+      fi
+      check svg "$dir/karte.pcx" "$dir/karte-svg.png"
+    done
+    grep -q '>Aldebrin</text>' "$dir/karte.svg" || fail "SVG has no label text"
+    grep -q '<circle ' "$dir/karte.svg" || fail "SVG has no circles"
+  else
+    echo "no SVG renderer; skipping the SVG picture" >&2
+  fi
+else
+  echo "python3 with PIL is missing; skipping the PNG and SVG pictures" >&2
+fi
+
+# The install: program, help file and man page; a moved install still finds its help.
+build=$(dirname "$sternkat")
+if [ -f "$build/cmake_install.cmake" ]; then
+  DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/sk > /dev/null || fail "cmake --install"
+  mv "$work/dest/opt/sk" "$work/moved"
+  for f in bin/sternkat share/sternkat/sternkat.hel share/man/man6/sternkat.6; do
+    [ -f "$work/moved/$f" ] || fail "install left out $f"
+  done
+  [ "$("$work/moved/bin/sternkat" --version | cut -c1-14)" = "Sternkat 1.000" ] || fail "installed --version"
+  dir=$(fresh)
+  printf 'F1\n' > "$dir/keys.txt"
+  (cd "$dir" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$work/moved/bin/sternkat" > /dev/null 2>&1)
+  grep -q 'Sternkat-Hilfe' "$dir/screen.txt" || fail "installed help viewer found no help file"
+  if command -v groff > /dev/null && command -v preconv > /dev/null; then
+    warnings=$(preconv "$work/moved/share/man/man6/sternkat.6" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "man page: $warnings"
+  fi
+fi
+
+[ $failures -eq 0 ] || exit 1
+echo "command line: ok"
