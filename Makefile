@@ -41,5 +41,10 @@ sanitize:
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done
 
+# clang-format and clang-tidy on the C++ files changed since the branch left main.
+.PHONY: lint
+lint: build
+	.ci/lint $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-clang
