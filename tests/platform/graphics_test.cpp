@@ -228,6 +228,12 @@ TEST_F(GraphicsTest, PaletteThroughTheVideoBios) {
   EXPECT_EQ(platform::ShownColor(6).G, 85);
   EXPECT_EQ(platform::ShownColor(6).B, 0);
   EXPECT_EQ(platform::ShownColor(15).G, 255);
+  // The standard registers show the one table of the 16 colours that the hosts send.
+  for (uint8_t c = 0; c < 16; ++c) {
+    EXPECT_EQ(platform::ShownColor(c).R, platform::StandardColors[c].R) << int(c);
+    EXPECT_EQ(platform::ShownColor(c).G, platform::StandardColors[c].G) << int(c);
+    EXPECT_EQ(platform::ShownColor(c).B, platform::StandardColors[c].B) << int(c);
+  }
 }
 
 TEST_F(GraphicsTest, OpeningAndClosingLeaveTheTextScreenAlone) {
