@@ -108,7 +108,10 @@ void ShowIntro() {
       "",
       "Wenn Sie Schwierigkeiten mit der Bedienung dieses",
       "Programmes haben",
-      "dr\x81""cken Sie F1 um die Hilfe an zu zeigen",
+      // Split only to end the escape before the hex digit c.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+      "dr\x81"
+      "cken Sie F1 um die Hilfe an zu zeigen",
       "",
       "Viel Spa\xE1!",
       "",

@@ -78,7 +78,8 @@ void DeleteWithConfirmation() {
     store::SpaceObject* p = CurrentObject;
     while (p != nullptr && !store::IsKindVisible(p->Kind)) p = p->Next;
     if (p == nullptr) {
-      p = CurrentObject->Prev;
+      // DeleteObject leaves CurrentObject on a neighbour of the deleted node, never null.
+      p = CurrentObject->Prev;  // NOLINT(clang-analyzer-core.NullDereference)
       while (p != nullptr && !store::IsKindVisible(p->Kind)) p = p->Prev;
       if (p == nullptr) p = store::ListHead;
     }

@@ -188,7 +188,7 @@ double Fuel(double length, double size) {
   return t * 60 * 60 * size / 14469958184.59375;
 }
 
-void CalculateJumps(store::SpaceObject target) {
+void CalculateJumps(const store::SpaceObject& target) {
   JumpInput in;
   in.SX = console::RefX;
   in.SY = console::RefY;

@@ -7,7 +7,7 @@
 
 namespace navigation {
 
-void CalculateJumps(store::SpaceObject target);
+void CalculateJumps(const store::SpaceObject& target);
 // Whole 64-bit result: a quotient of a 64-bit coordinate difference may exceed 32 bits.
 int64_t RoundQuotient(double x);
 double Fuel(double length, double size);

@@ -242,8 +242,9 @@ TEST_F(SortTest, GivesTheOrderOfTheBubbleSortOnListsWithManyTies) {
 
     // Coordinates from a small range and few kinds make many ties; unique PS names and OP
     // star counts show whether tied objects keep their order.
+    // A fresh list; SortTest's own SetUp would put back the default criteria.
     TearDown();
-    HeadlessTest::SetUp();
+    HeadlessTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
     const int count = pick(0, 60);
     for (int i = 0; i < count; ++i) {
       const int k = pick(0, 9);
@@ -260,6 +261,7 @@ TEST_F(SortTest, GivesTheOrderOfTheBubbleSortOnListsWithManyTies) {
     console::SortObjects(store::ListHead, rx, ry, rz);
 
     std::vector<Content> expected;
+    expected.reserve(reference.size());
     for (const SpaceObject& o : reference) expected.push_back(ContentOf(o));
     ASSERT_EQ(Contents(), expected) << "round " << round;
     ExpectHeadUntouched();

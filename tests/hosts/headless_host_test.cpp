@@ -88,7 +88,7 @@ TEST(KeyScriptTest, UnreadableLinesNameTheirNumber) {
       hosts::ParseKeyScript(bad);
       ADD_FAILURE() << bad;
     } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find("2"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find('2'), std::string::npos) << e.what();
     }
   }
 }

@@ -33,6 +33,7 @@ std::vector<uint8_t> Indices(const PngCase& c) {
 
 std::vector<PaletteColor> Palette(int colors) {
   std::vector<PaletteColor> palette;
+  palette.reserve(static_cast<size_t>(colors));
   for (int i = 0; i < colors; ++i) {
     palette.push_back({static_cast<uint8_t>(i * 13), static_cast<uint8_t>(255 - i * 5),
                        static_cast<uint8_t>(i * 97 % 256)});

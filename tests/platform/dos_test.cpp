@@ -127,7 +127,7 @@ TEST_F(DosTest, OpenErrorsCarryTheirNumbersAndNameTheFile) {
     platform::ResetBinary(f, "missing.bin");
   } catch (const platform::ProgramExit& e) {
     EXPECT_NE(e.Report.find("missing.bin"), std::string::npos);
-    EXPECT_NE(e.Report.find("2"), std::string::npos);
+    EXPECT_NE(e.Report.find('2'), std::string::npos);
   }
 }
 
