@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test install sanitize bench clean
+.PHONY: all build run test install sanitize bench clean fuzz
 
 all: build
 
@@ -41,10 +41,25 @@ sanitize:
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done
 
+# The fuzz targets (clang's libFuzzer with both sanitizers), each FUZZ_SECONDS long from its
+# seeds in fuzz/seeds/; what the runs find is kept in build-fuzz/corpus/, a crash's input
+# in build-fuzz/. The paths are absolute: the targets work in a scratch folder of their own.
+FUZZ_SECONDS ?= 5
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSTERNKAT_FUZZ=ON \
+	  -DSTERNKAT_TESTS=OFF -DSTERNKAT_BENCHMARKS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	@for t in build-fuzz/fuzz/*_fuzz; do n=$$(basename $$t); mkdir -p build-fuzz/corpus/$$n; \
+	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(CURDIR)/build-fuzz/$$n- $(CURDIR)/build-fuzz/corpus/$$n \
+	    $(CURDIR)/fuzz/seeds/$$n > build-fuzz/$$n.log 2>&1 || { tail -50 build-fuzz/$$n.log; exit 1; }; \
+	  echo "$$n: $$(grep -o 'number_of_executed_units: *[0-9]*' build-fuzz/$$n.log | \
+	    grep -o '[0-9]*$$') runs"; done
+
 # clang-format and clang-tidy on the C++ files changed since the branch left main.
 .PHONY: lint
 lint: build
 	.ci/lint $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang
+	rm -rf $(BUILD) build-sanitize build-fuzz build-clang

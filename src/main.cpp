@@ -30,7 +30,8 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
   if (scriptFile && *scriptFile) {
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {
-      std::cerr << "sternkat: Skriptdatei " << scriptFile << " kann nicht gelesen werden.\n";
+      std::cerr << "sternkat: Skriptdatei " << platform::EscapedForTerminal(scriptFile)
+                << " kann nicht gelesen werden.\n";
       failureCode = 2;
       return nullptr;
     }

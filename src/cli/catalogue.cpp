@@ -3,24 +3,24 @@
 
 #include <iostream>
 
-#include "console/toolkit.h"
-#include "platform/dos.h"
+#include "console/startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
 
 namespace cli {
 
 void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
-  (void)line;
-  (void)forSaving;
-  store::CreateListHead();
-  const std::string name = platform::FindOwnFile(store::DataFileName);
-  if (!console::FileExists(name)) {
-    if (!quiet)
-      std::cerr << "sternkat: Hinweis: " << name << " nicht gefunden, der Katalog ist leer.\n";
-    return;
+  if (line.Has("--katalog")) {
+    if (line.Value("--katalog").empty()) throw UsageError("--katalog braucht einen Dateinamen.");
+    store::SetDataFilePath(line.Value("--katalog"));
   }
-  store::LoadDataFile(store::ListHead);
+  // A command that saves holds the catalogue as the program does; one that only reads needs
+  // no lock, since a save replaces the whole file at once.
+  if (forSaving) console::LockCatalogue();
+  store::CreateListHead();
+  if (!store::LoadDataFile(store::ListHead) && !quiet)
+    std::cerr << "sternkat: Hinweis: " << store::DataFilePath()
+              << " nicht gefunden, der Katalog ist leer.\n";
 }
 
 void SaveCatalogue() { store::SaveDataFile(store::ListHead); }

@@ -9,6 +9,7 @@
 #include "cli/object_fields.h"
 #include "cli/output.h"
 #include "console/reference_point.h"
+#include "console/toolkit.h"
 #include "console/sort.h"
 #include "store/object_list.h"
 
@@ -26,6 +27,13 @@ std::string Count(const std::optional<int>& value) {
   return value ? std::to_string(*value) : std::string("--");
 }
 
+// The distance as the browser writes it (its rounding, the exponent form from 10^9 on),
+// without the blanks that fill its column.
+std::string ListDistance(const store::SpaceObject& object) {
+  std::string text = console::RealToStr(console::DistanceToReference(object), 1, 2);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 // The columns of one row, each with its width in characters on the screen.
 struct Row {
   std::string Cells[ColumnCount];
@@ -40,7 +48,7 @@ Row RowOf(const store::SpaceObject& object) {
                                     std::to_string(f.Y),      std::to_string(f.Z),
                                     Count(f.Planets),         Count(f.Moons),
                                     Count(f.Stars),           Utf8(name),
-                                    DistanceText(object)};
+                                    ListDistance(object)};
   for (int c = 0; c < ColumnCount; ++c) {
     row.Cells[c] = std::move(cells[c]);
     // Code page 437 has one byte a character, so the name's width is its stored length.

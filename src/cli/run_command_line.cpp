@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "starmap/graphics_startup.h"
+#include "store/data_file.h"
 #include "store/object_list.h"
 
 namespace cli {
@@ -83,6 +84,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     code = 70;
   }
   store::FreeList();
+  store::UnlockDataFile();
   platform::InstallHost(nullptr);
   return code;
 }

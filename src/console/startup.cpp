@@ -90,18 +90,6 @@ void SaveCatalogue() {
 // answer them. A failing save ends with its error, the old catalogue whole.
 void SaveOnRequest() { store::SaveDataFile(store::ListHead); }
 
-// Takes the catalogue for this run, or ends at once, before any file is touched, when
-// another Sternkat has it open.
-void LockCatalogue() {
-  if (store::LockDataFile()) return;
-  platform::ProgramExit locked;
-  locked.Code = store::CatalogueLockedCode;
-  locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
-                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6" "ffnet. Bitte dort beenden "
-                  "und dann neu starten.";
-  throw locked;
-}
-
 void Shutdown() {
   SaveCatalogue();
   platform::SetEndHandler(nullptr);
@@ -112,6 +100,16 @@ void Shutdown() {
   SetColors(White, Black);
 }
 }  // namespace
+
+void LockCatalogue() {
+  if (store::LockDataFile()) return;
+  platform::ProgramExit locked;
+  locked.Code = store::CatalogueLockedCode;
+  locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
+                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6" "ffnet. Bitte dort beenden "
+                  "und dann neu starten.";
+  throw locked;
+}
 
 void RunSternkat() {
   platform::TurnWriteSignalsIntoErrors();

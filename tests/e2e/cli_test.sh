@@ -98,6 +98,27 @@ run "$dir" --import --probe second.exp
 run "$dir" --bericht --import second.exp
 [ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 0 unverändert" ] || fail "--bericht: $(cat "$dir/out.txt")"
 
+# --katalog names the catalogue; a save keeps the previous one as .bak; a catalogue that
+# another Sternkat holds is left alone with 75.
+dir=$(fresh)
+before=$(md5sum < "$dir/Sternkat.dat")
+run "$dir" --import report.txt --katalog anderer.dat
+[ "$(code "$dir")" = 0 ] || fail "--katalog gave $(code "$dir")"
+[ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "--katalog changed Sternkat.dat"
+run "$dir" --liste --katalog=anderer.dat
+[ "$(wc -l < "$dir/out.txt")" -gt 1 ] || fail "--katalog: the imported catalogue lists nothing"
+run "$dir" --import report.txt
+run "$dir" --import report.txt
+grep -q ' 0 neu,' "$dir/out.txt" || fail "second import: $(cat "$dir/out.txt")"
+[ -f "$dir/Sternkat.bak" ] || fail "no Sternkat.bak after a save"
+if command -v flock > /dev/null; then
+  before=$(md5sum < "$dir/Sternkat.dat")
+  (cd "$dir" && flock Sternkat.lck "$sternkat" --import report.txt > out.txt 2> err.txt; echo $? > code.txt)
+  [ "$(code "$dir")" = 75 ] || fail "locked catalogue gave $(code "$dir")"
+  grep -q 'anderen Sternkat' "$dir/err.txt" || fail "locked catalogue: $(cat "$dir/err.txt")"
+  [ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "a locked catalogue was written"
+fi
+
 # A turn report the same way -a reads it; a file that cannot be read is named, the others
 # are still imported and saved, and the code is the first failure's.
 dir=$(fresh)

@@ -321,6 +321,7 @@ TEST(KeyDecoder, KeysAndMouseReportsMixed) {
 // ---- the same path through the terminal host, on a pseudo-terminal ------------------------
 
 using pty_session::PtyChild;
+using pty_session::ReadAll;
 using pty_session::ReadUntil;
 using pty_session::StartOnPty;
 using pty_session::Type;
@@ -344,14 +345,6 @@ void ReadKeysUntilEnter(int results) {
   platform::WriteLn("Bye bye!");
   host->Finish();
   platform::InstallHost(nullptr);
-}
-
-std::string ReadAll(int fd) {
-  std::string all;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
-  return all;
 }
 
 TEST(TerminalHostOnPty, KeysComeFromTheTerminalAndEscWaitsForItsDelay) {

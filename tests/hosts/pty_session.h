@@ -184,6 +184,15 @@ inline void ReadQuiet(int fd, std::string& seen, int quietMs) {
   }
 }
 
+// Everything Fd gives until its end (the child's results once the child has ended).
+inline std::string ReadAll(int fd) {
+  std::string all;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+  return all;
+}
+
 inline void Type(int master, const std::string& bytes) {
   ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }

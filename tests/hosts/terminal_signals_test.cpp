@@ -23,6 +23,7 @@ namespace {
 
 using pty_session::Printable;
 using pty_session::PtyChild;
+using pty_session::ReadAll;
 using pty_session::ReadUntil;
 using pty_session::StartOnPty;
 using pty_session::WaitForChild;
@@ -51,14 +52,6 @@ void WaitForKeys(int results) {
   host->Finish();
   platform::InstallHost(nullptr);
   _exit(code);
-}
-
-std::string ReadAll(int fd) {
-  std::string all;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
-  return all;
 }
 
 void ExpectLineModeAgain(int master, const std::string& screen) {
