@@ -160,11 +160,11 @@ std::string IoErrorText(int ioError) {
 std::string IoFailureReason(const IoFailure& failure) {
   switch (failure.Errno) {
     case ENOSPC: return "Der Datentr\x84ger ist voll.";
-    case EDQUOT: return "Der zugeteilte Platz auf dem Datentr\x84ger ist aufgebraucht.";
-    case EFBIG: return "Die Datei w\x81rde gr\x94\xE1" "er, als dem Programm erlaubt ist.";
+    case EDQUOT: return "Das Platzkontingent ist ersch\x94pft.";
+    case EFBIG: return "Die Datei w\x81rde zu gro\xE1 (ulimit -f).";
     case EROFS: return "Der Datentr\x84ger ist schreibgesch\x81tzt.";
     case EACCES:
-    case EPERM: return "Das Programm darf hier nicht schreiben.";
+    case EPERM: return "Keine Schreibberechtigung.";
     case ENOENT:
     case ENOTDIR: return "Den Ordner gibt es nicht.";
     case EIO: return "Der Datentr\x84ger meldet einen Fehler.";

@@ -301,4 +301,18 @@ TEST(FileNameTest, NamesOnStandardErrorShowControlsEscaped) {
   }
 }
 
+TEST(FileNameTest, EveryReasonFitsTheMessageBarBesideItsHeading) {
+  // "Bild nicht gespeichert (Fehler 101): " and the reason share one row of 80.
+  for (int errnoValue : {ENOSPC, EDQUOT, EFBIG, EROFS, EACCES, EPERM, ENOENT, ENOTDIR, EIO, 0}) {
+    for (int code : {2, 3, 5, 100, 101, 103, 150}) {
+      platform::IoFailure failure;
+      failure.Code = code;
+      failure.Errno = errnoValue;
+      const std::string reason = platform::IoFailureReason(failure);
+      EXPECT_LE(reason.size(), 40u) << reason;
+      EXPECT_EQ(reason.back(), '.') << reason;
+    }
+  }
+}
+
 }  // namespace
