@@ -19,9 +19,9 @@
 
 #include "hosts/hosts.h"
 #include "hosts/key_decoder.h"
-#include "hosts/terminal_signals.h"
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_output.h"
+#include "hosts/terminal_signals.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graphics_view.h"

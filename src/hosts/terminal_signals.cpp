@@ -24,7 +24,7 @@ volatile sig_atomic_t mouseReporting = 0;
 namespace {
 // The signals whose default action does not end the process; every other one that can be
 // caught, the real-time signals among them, gives the terminal back before it ends it.
-constexpr int HarmlessSignals[] = {SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN,
+constexpr int HarmlessSignals[] = {SIGCHLD, SIGCONT, SIGSTOP,  SIGTSTP, SIGTTIN,
                                    SIGTTOU, SIGURG,  SIGWINCH, SIGKILL};
 struct sigaction previousActions[NSIG];
 bool handled[NSIG] = {};

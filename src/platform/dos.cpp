@@ -122,7 +122,10 @@ std::string EscapedForTerminal(std::string_view text) {
       continue;
     }
     // A whole UTF-8 sequence outside the C1 controls goes out as it is.
-    const size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+    const size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4
+                          : byte >= 0xE0               ? 3
+                          : byte >= 0xC2               ? 2
+                                                       : 0;
     bool whole = length > 0 && byte < 0xF5 && i + length <= text.size();
     uint32_t codePoint = length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
     for (size_t k = 1; whole && k < length; ++k) {
@@ -331,7 +334,8 @@ int CreateFresh(const std::string& name, const struct stat* old) {
                       old ? old->st_mode & 0777 : 0666);
   if (fd < 0 || !old) return fd;
   // The owner first: handing a file on clears set-user-ID bits that the mode then restores.
-  if (fchown(fd, old->st_uid, old->st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  if (fchown(fd, old->st_uid, old->st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
   (void)fchmod(fd, old->st_mode & 07777);
   return fd;
 }
@@ -386,8 +390,10 @@ bool CopyFresh(const std::string& from, const std::string& to, const struct stat
     }
     for (ssize_t done = 0; ok && done < got;) {
       const ssize_t put = write(out, chunk + done, static_cast<size_t>(got - done));
-      if (put > 0) done += put;
-      else ok = put < 0 && errno == EINTR;
+      if (put > 0)
+        done += put;
+      else
+        ok = put < 0 && errno == EINTR;
     }
   }
   const int error = errno;
@@ -550,8 +556,10 @@ std::string FileBehindLinks(const std::string& name) {
     char buffer[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return path;
-    const std::string link(buffer, static_cast<size_t>(length));
-    path = link.front() == '/' ? link : FolderOf(path) + link;
+    const std::string_view link(buffer, static_cast<size_t>(length));
+    // A relative link is read from the link's own folder.
+    path = link.front() == '/' ? std::string() : FolderOf(path);
+    path += link;
   }
   return path;
 }
