@@ -1,6 +1,7 @@
 // The terminal's signal handling: every signal that ends the program gives the terminal back
-// first, Ctrl-Z gives it back while stopped and SIGCONT takes it again, SIGWINCH wakes the
-// host's loop to measure the terminal anew.
+// first; SIGHUP and SIGTERM instead ask for the end that saves, served at the next wait;
+// Ctrl-Z gives the terminal back while stopped and SIGCONT takes it again; SIGWINCH wakes
+// the host's loop to measure the terminal anew.
 #include "hosts/terminal_signals.h"
 
 #include <sys/select.h>
