@@ -1,14 +1,19 @@
 // A full redraw of the star map over a catalogue of a million objects: in panel mode
 // (the window test passes most objects over), in wide mode over a spread-out catalogue
 // (every object is projected, few reach the screen), and with every object on the screen.
+// Then the way to the terminal in each graphics mode: a key's time from redraw to the
+// frame's bytes as a ratio to encoding a whole frame alone, and the bytes a pan, a pointer
+// move and an idle second send.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "hosts/headless_host.h"
+#include "hosts/terminal_graphics.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "starmap/map_view.h"
@@ -75,6 +80,119 @@ void BM_RedrawEveryObjectOnScreen(benchmark::State& state) {
 BENCHMARK(BM_RedrawPanelModeSpreadOut)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWideModeSpreadOut)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawEveryObjectOnScreen)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The graphics modes measured: protocol, terminal size and cell size.
+struct FrameMode {
+  hosts::PixelProtocol Protocol;
+  int Columns, Rows, CellWidth, CellHeight;
+};
+constexpr FrameMode FrameModes[] = {
+    {hosts::PixelProtocol::Blocks, 80, 25, 0, 0},
+    {hosts::PixelProtocol::Blocks, 200, 60, 0, 0},
+    {hosts::PixelProtocol::Kitty, 80, 25, 10, 20},
+    {hosts::PixelProtocol::Sixel, 80, 25, 10, 20},
+};
+const char* const FrameModeNames[] = {"blocks 80x25", "blocks 200x60", "kitty 80x25",
+                                      "sixel 80x25"};
+
+hosts::TerminalGraphicsCaps CapsOf(const FrameMode& mode) {
+  hosts::TerminalGraphicsCaps caps;
+  caps.Protocol = mode.Protocol;
+  caps.CellWidthPx = mode.CellWidth;
+  caps.CellHeightPx = mode.CellHeight;
+  return caps;
+}
+
+// Arguments: the mode, and the objects on the screen. Each pass is a key: the centre moves
+// (a pan), the map is drawn, captured and turned into the frame's bytes. The ratio is that
+// time over the time of encoding the same picture as a whole frame alone.
+void BM_KeyToFrame(benchmark::State& state) {
+  const FrameMode& mode = FrameModes[state.range(0)];
+  state.SetLabel(FrameModeNames[state.range(0)]);
+  hosts::HeadlessHost host;
+  platform::InstallHost(&host);
+  platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
+  platform::RegisterGraphFont(&platform::SmallFontBlock);
+  int driver = platform::DetectDriver, graphMode = 0;
+  platform::InitGraph(driver, graphMode, "");
+  platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
+  MapList list(state.range(1), 1400);
+  for (bool& visible : store::KindVisible) visible = true;
+  store::ShowNames = false;
+  starmap::MapWithPanel = true;
+  starmap::MapCentreX = starmap::MapCentreY = starmap::MapCentreZ = 0;
+  starmap::MapDX = starmap::MapDZ = 1500;
+  const hosts::TerminalGraphicsCaps caps = CapsOf(mode);
+  hosts::ShownGraphics shown;
+  double keySeconds = 0, encodeSeconds = 0, bytes = 0;
+  int64_t step = 100;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    starmap::MapCentreX += static_cast<int32_t>(step);
+    step = -step;  // to and fro, so every key changes the picture
+    starmap::DrawMap(&list.nodes[0]);
+    const std::string frame = hosts::UpdateGraphicsFrame(
+        caps, mode.Columns, mode.Rows, hosts::CaptureGraphicsPlanes(), {}, shown);
+    const auto drawn = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    const auto encodeStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(hosts::RenderGraphicsFrame(caps, mode.Columns, mode.Rows,
+                                                        hosts::CaptureGraphicsPlanes()));
+    encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+    state.ResumeTiming();
+    keySeconds += std::chrono::duration<double>(drawn - start).count();
+    bytes += static_cast<double>(frame.size());
+  }
+  state.counters["ratio_to_encoding"] = keySeconds / encodeSeconds;
+  state.counters["encoding_ms"] = 1000 * encodeSeconds / static_cast<double>(state.iterations());
+  state.counters["bytes_per_key"] = bytes / static_cast<double>(state.iterations());
+  platform::CloseGraph();
+  platform::InstallHost(nullptr);
+}
+
+// The bytes of a pointer moved by one pixel over the map, and of an idle pass (the picture
+// as it was: a host asks for no frame then, and one would be empty).
+void BM_PointerMoveAndIdle(benchmark::State& state) {
+  const FrameMode& mode = FrameModes[state.range(0)];
+  state.SetLabel(FrameModeNames[state.range(0)]);
+  hosts::HeadlessHost host;
+  platform::InstallHost(&host);
+  platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
+  platform::RegisterGraphFont(&platform::SmallFontBlock);
+  int driver = platform::DetectDriver, graphMode = 0;
+  platform::InitGraph(driver, graphMode, "");
+  MapList list(100000, 1400);
+  starmap::DrawMap(&list.nodes[0]);
+  const hosts::TerminalGraphicsCaps caps = CapsOf(mode);
+  const hosts::GraphicsPicture picture = hosts::CaptureGraphicsPlanes();
+  hosts::ShownGraphics shown;
+  platform::MouseCursorView pointer;
+  pointer.Visible = true;
+  pointer.X = 200;
+  pointer.Y = 200;
+  for (uint16_t& row : pointer.ScreenMask) row = 0xFFFF;
+  pointer.CursorMask[0] = 0x8000;
+  pointer.CursorMask[1] = 0xE000;
+  pointer.CursorMask[2] = 0xF800;
+  hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows, picture, pointer, shown);
+  double moveBytes = 0, idleBytes = 0;
+  for (auto _ : state) {
+    pointer.X = pointer.X == 200 ? 201 : 200;
+    moveBytes += static_cast<double>(
+        hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows, picture, pointer, shown).size());
+    idleBytes += static_cast<double>(
+        hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows, picture, pointer, shown).size());
+  }
+  state.counters["bytes_per_pointer_move"] = moveBytes / static_cast<double>(state.iterations());
+  state.counters["bytes_per_idle_second"] = idleBytes / static_cast<double>(state.iterations());
+  platform::CloseGraph();
+  platform::InstallHost(nullptr);
+}
+
+BENCHMARK(BM_KeyToFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {100000, 1000000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMoveAndIdle)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

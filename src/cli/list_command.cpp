@@ -9,8 +9,8 @@
 #include "cli/object_fields.h"
 #include "cli/output.h"
 #include "console/reference_point.h"
-#include "console/toolkit.h"
 #include "console/sort.h"
+#include "console/toolkit.h"
 #include "store/object_list.h"
 
 namespace cli {
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int ColumnCount = 10;
 // Columns whose values stand right-aligned (the numbers); the name is left-aligned.
-constexpr bool RightAligned[ColumnCount] = {true, false, true, true, true,
+constexpr bool RightAligned[ColumnCount] = {true, false, true, true,  true,
                                             true, true,  true, false, true};
 
 // A field the object's kind does not use, as the browser's "--".
@@ -44,10 +44,15 @@ Row RowOf(const store::SpaceObject& object) {
   const ObjectFields f = FieldsOf(object);
   Row row;
   const std::string name = object.Kind == store::KindPS ? object.Name : "--";
-  std::string cells[ColumnCount] = {std::to_string(f.Number), f.Kind, std::to_string(f.X),
-                                    std::to_string(f.Y),      std::to_string(f.Z),
-                                    Count(f.Planets),         Count(f.Moons),
-                                    Count(f.Stars),           Utf8(name),
+  std::string cells[ColumnCount] = {std::to_string(f.Number),
+                                    f.Kind,
+                                    std::to_string(f.X),
+                                    std::to_string(f.Y),
+                                    std::to_string(f.Z),
+                                    Count(f.Planets),
+                                    Count(f.Moons),
+                                    Count(f.Stars),
+                                    Utf8(name),
                                     ListDistance(object)};
   for (int c = 0; c < ColumnCount; ++c) {
     row.Cells[c] = std::move(cells[c]);

@@ -310,9 +310,16 @@ bool PushKeypadKey(std::vector<InputEvent>& out, char final) {
   return true;
 }
 
-// One complete CSI sequence (Body between "ESC [" and the final byte).
+void PushReply(std::vector<InputEvent>& out, std::string_view sequence) {
+  InputEvent event;
+  event.What = InputEvent::Type::Reply;
+  event.Reply = sequence;
+  out.push_back(event);
+}
+
+// One complete CSI sequence (Body between "ESC [" and the final byte; Whole with both).
 void DispatchCsi(KeyDecoder& decoder, std::vector<InputEvent>& out, std::string_view body,
-                 char final) {
+                 char final, std::string_view whole) {
   const CsiParameters p = ParseParameters(body);
   if (p.Marker == '<') {
     if ((final == 'M' || final == 'm') && p.Values.size() >= 3) {
@@ -320,9 +327,15 @@ void DispatchCsi(KeyDecoder& decoder, std::vector<InputEvent>& out, std::string_
     }
     return;
   }
-  if (p.Marker != 0) return;  // replies of the terminal to its queries
+  if (p.Marker != 0 || final == 't') {  // replies of the terminal to its queries
+    PushReply(out, whole);
+    return;
+  }
   for (char c : body) {
-    if (c < '0' || c > ';') return;  // intermediate bytes: no key has them
+    if (c < '0' || c > ';') {  // intermediate bytes: no key has them
+      PushReply(out, whole);
+      return;
+    }
   }
   switch (final) {
     case '~':
@@ -340,6 +353,15 @@ void DispatchCsi(KeyDecoder& decoder, std::vector<InputEvent>& out, std::string_
     case 'R':
       // "CSI row ; col R" answers a cursor query; only "CSI 1 ; m R" is F3 with modifiers.
       if (p.Values.size() >= 2 && p.At(0, 1) != 1) return;
+      break;
+    case 'h':  // st outside keypad-transmit mode: Insert as "set insert mode"
+      if (p.Values.size() == 1 && p.At(0, 0) == 4) PushExtended(out, KeyIns, None);
+      return;
+    case 'P':  // st outside keypad-transmit mode: Delete as "delete character"; else F1
+      if (p.Values.empty()) {
+        PushExtended(out, KeyDel, None);
+        return;
+      }
       break;
     default:
       break;
@@ -391,21 +413,23 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
       if (i > LongestSequence) return Parse::Done;  // as when it came in pieces
       const std::string_view body(in.data() + 2, i - 2);
       if (second == '[') {
-        DispatchCsi(decoder, out, body, in[i]);
+        DispatchCsi(decoder, out, body, in[i], in.substr(0, used));
       } else if (!PushKeypadKey(out, in[i])) {
         PushLetterKey(out, in[i], ModifiersOfKey(ParseParameters(body)));
       }
       return Parse::Done;
     }
     if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
-      // A control string (a late reply to a query): passed over up to its end.
+      // A control string: a reply to a query, up to its end.
       for (size_t i = 2; i < in.size(); ++i) {
         if (in[i] == '\x07') {
           used = i + 1;
+          PushReply(out, in.substr(0, used));
           return Parse::Done;
         }
         if (in[i] == Esc && i + 1 < in.size() && in[i + 1] == '\\') {
           used = i + 2;
+          PushReply(out, in.substr(0, used));
           return Parse::Done;
         }
       }
@@ -434,29 +458,14 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
     PushUnicode(out, first, None);  // Latin-1
     return Parse::Done;
   }
-  size_t length = 0;
-  uint32_t character = 0;
-  if ((first & 0xE0) == 0xC0) {
-    length = 2;
-    character = first & 0x1Fu;
-  } else if ((first & 0xF0) == 0xE0) {
-    length = 3;
-    character = first & 0x0Fu;
-  } else if ((first & 0xF8) == 0xF0) {
-    length = 4;
-    character = first & 0x07u;
-  } else {
-    return Parse::Done;  // a stray continuation byte or a byte UTF-8 never uses
+  size_t end = 0;
+  char32_t character = 0;
+  switch (platform::DecodeUtf8(in, end, character)) {
+    case platform::Utf8Result::Incomplete: return Parse::NeedMore;
+    case platform::Utf8Result::Invalid: return Parse::Done;  // the byte is dropped
+    case platform::Utf8Result::Valid: break;
   }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= in.size()) return Parse::NeedMore;
-    if ((byte(i) & 0xC0) != 0x80) {
-      used = i;  // broken character: dropped, the byte that broke it starts afresh
-      return Parse::Done;
-    }
-    character = (character << 6) | (byte(i) & 0x3Fu);
-  }
-  used = length;
+  used = end;
   PushUnicode(out, character, None);
   return Parse::Done;
 }

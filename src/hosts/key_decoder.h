@@ -1,6 +1,7 @@
-// Turns the bytes a terminal sends into DOS key codes and mouse reports: plain characters,
-// UTF-8, the CSI and SS3 forms of cursor and function keys whatever TERM says, the kitty
-// "CSI ... u" form, and SGR and X10 mouse reports. Sequences may arrive split across reads;
+// Turns the bytes a terminal sends into DOS key codes, mouse reports and the terminal's
+// replies to queries: plain characters, UTF-8, the CSI and SS3 forms of cursor and function
+// keys whatever TERM says (with keypad-transmit mode on or off), the kitty "CSI ... u" form,
+// SGR and X10 mouse reports, and control strings. Sequences may arrive split across reads;
 // a lone ESC becomes the Esc key only after a short wait.
 #pragma once
 
@@ -11,14 +12,16 @@
 
 namespace hosts {
 
-// One decoded input: a key (Ascii, or Ascii 0 with the scan code of an extended key) or a
-// mouse report (position as the terminal sent it, buttons held afterwards).
+// One decoded input: a key (Ascii, or Ascii 0 with the scan code of an extended key), a
+// mouse report (position as the terminal sent it, buttons held afterwards), or a reply of
+// the terminal to a query (a CSI sequence no key has, or a control string), whole in Reply.
 struct InputEvent {
-  enum class Type { Key, Mouse } What = Type::Key;
+  enum class Type { Key, Mouse, Reply } What = Type::Key;
   uint8_t Ascii = 0;
   uint8_t Scan = 0;
-  int X = 0, Y = 0;  // 1-based cell, or 0-based pixel in mode 1016
+  int X = 0, Y = 0;  // cell or pixel position, as the terminal counts it
   int Buttons = 0;   // bit 0 left, bit 1 right, bit 2 middle, as the mouse driver counts
+  std::string Reply;
 };
 
 // A lone ESC waits this long for a following byte before it counts as the Esc key.

@@ -21,7 +21,9 @@
 #include "hosts/key_decoder.h"
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_output.h"
+#include "hosts/terminal_probe.h"
 #include "hosts/terminal_signals.h"
+#include "hosts/tty_io.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graphics_view.h"
@@ -32,6 +34,7 @@
 // (columns, lines, ...) stay out of this file.
 extern "C" int setupterm(const char* term, int fd, int* errret);
 extern "C" int tigetnum(const char* capname);
+extern "C" char* tigetstr(const char* capname);
 #endif
 
 namespace hosts {
@@ -39,8 +42,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the graphics probe may wait for the terminal's answers.
+// How long the graphics and colour probes may wait for the terminal's answers.
 constexpr int GraphicsProbeTimeoutMs = 400;
+constexpr int ColorProbeTimeoutMs = 400;
 // Shown on the main screen while a report is typed on standard input.
 constexpr std::string_view ReportPromptUtf8 =
     "Sternkat liest den Bericht von der Tastatur \xE2\x80\x93 Ende mit Strg-D am Zeilenanfang:\r\n";
@@ -59,6 +63,18 @@ int TerminfoColors(int fd) {
 #else
   (void)fd;
   return -1;
+#endif
+}
+
+// Keypad-transmit mode's two strings from terminfo, kept for the signal handlers.
+void LoadKeypadStrings() {
+#ifdef STERNKAT_HAVE_TERMINFO
+  for (auto [name, target] : {std::pair{"smkx", keypadOn}, std::pair{"rmkx", keypadOff}}) {
+    const char* value = tigetstr(name);
+    target[0] = 0;
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+    if (std::strlen(value) < sizeof keypadOn) std::strcpy(target, value);
+  }
 #endif
 }
 
@@ -107,6 +123,7 @@ class TerminalHost : public platform::Host {
   bool probed_ = false;
   TerminalGraphicsCaps caps_;
   GraphicsFrameMemo memo_;
+  ShownGraphics shownGraphics_;
   bool finished_ = false;
   int hangups_ = 0;
 };
@@ -134,8 +151,8 @@ bool TerminalHost::Open(std::string& error) {
   }
 
   style_.Utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  style_.Colors = ChooseColorDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
-                                   TerminfoColors(ttyFd), std::getenv("STERNKAT_COLORS"));
+  const int terminfoColors = TerminfoColors(ttyFd);
+  if (terminfoColors >= 0) LoadKeypadStrings();
   decoder_.Utf8 = style_.Utf8;
   decoder_.EscapeDelayMs = EscapeDelayFromEnvironment(std::getenv("ESCDELAY"));
   mouse_ = std::getenv("STERNKAT_NO_MOUSE") == nullptr;
@@ -160,6 +177,18 @@ bool TerminalHost::Open(std::string& error) {
   terminalWanted = 1;
   TakeTerminal();
   MeasureTerminal();
+  // Terminfo's colour count is a floor: a terminal that answers for colour 15 shows 16.
+  const ColorQuestion question = ColorDepthQuestion(std::getenv("TERM"), std::getenv("COLORTERM"),
+                                                    terminfoColors, std::getenv("STERNKAT_COLORS"));
+  style_.Colors = question.Known;
+  if (question.Ask) {
+    std::vector<InputEvent> typed;
+    lastByte_ = Clock::now();
+    const ProbeAnswers answers =
+        RunTerminalProbe(ttyFd, ttyFd, ColorProbeQueries(), ColorProbeTimeoutMs, decoder_, typed);
+    style_.Colors = answers.PaletteAnswered ? ColorDepth::Sixteen : ColorDepth::Eight;
+    Deliver(typed);
+  }
   return true;
 }
 
@@ -183,6 +212,7 @@ void TerminalHost::RedrawAll() {
   noticeShown_ = false;
   shown_ = ShownScreen{};
   memo_ = GraphicsFrameMemo{};
+  shownGraphics_ = ShownGraphics{};
   if (graphics_ && probed_) out_ += ClearGraphicsFrame(caps_);
   out_ += "\x1b[0m\x1b[2J";
   // The terminal may have been given back meanwhile (Ctrl-Z), which shows its cursor; the
@@ -201,8 +231,11 @@ void TerminalHost::Present() {
     return;
   }
   if (graphics_ && platform::GraphicsActive()) {
+    // The picture is looked at only when something may have changed it, and sent only
+    // where it did change.
     if (GraphicsFrameDue(memo_, columns_, rows_)) {
-      out_ += RenderGraphicsFrame(caps_, columns_, rows_);
+      out_ += UpdateGraphicsFrame(caps_, columns_, rows_, CaptureGraphicsPlanes(), memo_.Cursor,
+                                  shownGraphics_);
     }
     Flush();
     return;
@@ -266,7 +299,8 @@ bool TerminalHost::Deliver(const std::vector<InputEvent>& events) {
         platform::PushKey(event.Ascii, event.Scan);
       }
       delivered = true;
-    } else if (mouse_ && graphics_ && platform::GraphicsActive()) {
+    } else if (event.What == InputEvent::Type::Mouse && mouse_ && graphics_ &&
+               platform::GraphicsActive()) {
       // The mouse driver counts the pointer's moves as motion itself, one mickey a pixel.
       int x = 0, y = 0;
       MapMouseToScreen(caps_, columns_, rows_, mouseReporting == 2, event.X, event.Y, x, y);
@@ -338,20 +372,20 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
   Flush();
   if (graphicsOpen) {
     if (!probed_) {
-      std::string leftover;
-      caps_ = ProbeTerminalGraphics(ttyFd, ttyFd, GraphicsProbeTimeoutMs, leftover);
+      std::vector<InputEvent> typed;
+      lastByte_ = Clock::now();
+      caps_ = ProbeTerminalGraphics(ttyFd, ttyFd, GraphicsProbeTimeoutMs,
+                                    ForcedPixelProtocol(std::getenv("STERNKAT_GRAPHICS")),
+                                    decoder_, typed);
       caps_.Colors = style_.Colors;  // the picture keeps to what the text screen found
       caps_.Utf8 = style_.Utf8;
       probed_ = true;
-      if (!leftover.empty()) {
-        std::vector<InputEvent> events;
-        lastByte_ = Clock::now();
-        DecodeBytes(decoder_, leftover, events);
-        Deliver(events);
-      }
+      graphics_ = true;  // mouse reports typed meanwhile belong to the picture
+      Deliver(typed);
     }
     graphics_ = true;
     memo_ = GraphicsFrameMemo{};
+    shownGraphics_ = ShownGraphics{};
     out_ += ClearGraphicsFrame(caps_);
     out_ += HideCursorSequence;  // the text cursor has no place on the picture
     if (mouse_) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/vga.h"
 
 namespace hosts {
 namespace {
@@ -13,13 +14,6 @@ using platform::ScreenColumns;
 using platform::ScreenRows;
 using platform::TextCell;
 
-// The 16 text colours as a VGA shows them, in BIOS order.
-constexpr uint8_t VgaColors[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 // ASCII look-alikes: bytes 0-31 (the control-range symbols) and 128-255.
 constexpr char LowLookAlikes[33] = " @@v****#o#mfdd*><|!PS-|^v><L-^v";
@@ -42,7 +36,8 @@ void AppendRgb(std::string& out, int selector, int color) {
   out += ';';
   AppendNumber(out, selector);
   out += ";2";
-  for (uint8_t part : VgaColors[color]) {
+  const platform::Rgb rgb = platform::StandardColors[color];
+  for (uint8_t part : {rgb.R, rgb.G, rgb.B}) {
     out += ';';
     AppendNumber(out, part);
   }
@@ -94,17 +89,22 @@ bool ContainsUtf8(const char* value) {
 
 }  // namespace
 
-ColorDepth ChooseColorDepth(const char* term, const char* colorTerm, int terminfoColors,
-                            const char* override) {
+ColorQuestion ColorDepthQuestion(const char* term, const char* colorTerm, int terminfoColors,
+                                 const char* override) {
   const std::string forced = override ? override : "";
-  if (forced == "8") return ColorDepth::Eight;
-  if (forced == "16") return ColorDepth::Sixteen;
-  if (forced == "truecolor" || forced == "24bit") return ColorDepth::TrueColor;
+  if (forced == "8") return {ColorDepth::Eight, false};
+  if (forced == "16") return {ColorDepth::Sixteen, false};
+  if (forced == "truecolor" || forced == "24bit") return {ColorDepth::TrueColor, false};
   const std::string colors = colorTerm ? colorTerm : "";
-  if (colors == "truecolor" || colors == "24bit") return ColorDepth::TrueColor;
-  if (term && std::string(term) == "linux") return ColorDepth::Eight;
-  if (terminfoColors >= 0 && terminfoColors < 16) return ColorDepth::Eight;
-  return ColorDepth::Sixteen;
+  if (colors == "truecolor" || colors == "24bit") return {ColorDepth::TrueColor, false};
+  const std::string name = term ? term : "";
+  if (name == "linux") return {ColorDepth::Eight, false};
+  if (terminfoColors >= 0 && terminfoColors < 16) {
+    // screen passes colours on as its terminfo says, whatever the terminal outside shows.
+    const bool screen = name == "screen" || name.rfind("screen.", 0) == 0 || name.rfind("screen-", 0) == 0;
+    return {ColorDepth::Eight, !screen};
+  }
+  return {ColorDepth::Sixteen, false};
 }
 
 bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {

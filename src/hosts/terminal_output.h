@@ -25,10 +25,17 @@ struct OutputStyle {
   bool Utf8 = true;  // false: ASCII look-alikes only
 };
 
-// The depth to use: Override (STERNKAT_COLORS: "8", "16" or "truecolor") first, then COLORTERM,
-// then TERM=linux and the terminfo colour count (negative when unknown).
-ColorDepth ChooseColorDepth(const char* term, const char* colorTerm, int terminfoColors,
-                            const char* override);
+// The depth to use as far as the environment tells, and whether to ask the terminal. In
+// order: Override (STERNKAT_COLORS: "8", "16" or "truecolor"), COLORTERM, TERM=linux and
+// screen at 8, then the terminfo colour count (negative when unknown). A count below 16
+// is asked about: a terminal that answers for colour 15 shows 16 (xterm's TERM=xterm has
+// colors#8, yet every xterm shows 16).
+struct ColorQuestion {
+  ColorDepth Known = ColorDepth::Sixteen;  // the depth unless the terminal is asked
+  bool Ask = false;                        // ask: 16 if it answers, 8 if not
+};
+ColorQuestion ColorDepthQuestion(const char* term, const char* colorTerm, int terminfoColors,
+                                 const char* override);
 // True when the locale variables (the first one set of LC_ALL, LC_CTYPE, LANG) name UTF-8.
 bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 

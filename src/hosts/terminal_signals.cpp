@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "hosts/terminal_output.h"
+#include "hosts/tty_io.h"
 #include "platform/dos.h"
 
 namespace hosts {
@@ -21,6 +22,8 @@ termios rawTermios{};
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t terminalWanted = 0;
 volatile sig_atomic_t mouseReporting = 0;
+char keypadOn[64] = "";
+char keypadOff[64] = "";
 
 namespace {
 // The signals whose default action does not end the process; every other one that can be
@@ -37,24 +40,7 @@ bool EndsTheProcess(int signalNumber) {
 }
 }  // namespace
 
-void WriteRaw(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      fd_set writable;
-      FD_ZERO(&writable);
-      FD_SET(fd, &writable);
-      select(fd + 1, nullptr, &writable, nullptr, nullptr);
-    } else {
-      return;  // the terminal is gone; nothing more to show
-    }
-  }
-}
+void WriteRaw(int fd, const char* data, size_t size) { WriteAll(fd, data, size); }
 
 void WriteRaw(std::string_view bytes) { WriteRaw(ttyFd, bytes.data(), bytes.size()); }
 
@@ -67,6 +53,7 @@ void Wake(char reason) {
 void RestoreTerminal() {
   if (!terminalTaken) return;
   terminalTaken = 0;
+  WriteRaw(keypadOff);
   WriteRaw(LeaveScreenSequence);
   tcsetattr(ttyFd, TCSAFLUSH, &savedTermios);
 }
@@ -75,6 +62,7 @@ void TakeTerminal() {
   if (terminalTaken) return;
   tcsetattr(ttyFd, TCSANOW, &rawTermios);
   WriteRaw(EnterScreenSequence);
+  WriteRaw(keypadOn);
   if (mouseReporting) WriteRaw(MouseOnSequence);
   if (mouseReporting == 2) WriteRaw(PixelMouseOnSequence);
   terminalTaken = 1;

@@ -21,13 +21,17 @@ extern termios rawTermios;
 extern volatile sig_atomic_t terminalTaken;   // raw mode and the alternate screen are on
 extern volatile sig_atomic_t terminalWanted;  // the host runs: take the terminal back on SIGCONT
 extern volatile sig_atomic_t mouseReporting;  // 0 off, 1 on, 2 on with pixel reports
+// Keypad-transmit mode on and off (terminfo smkx, rmkx): with it, every terminal sends Ins,
+// Del and the keypad in the forms the key decoder reads; empty without terminfo.
+extern char keypadOn[64];
+extern char keypadOff[64];
 
 // Bytes through the wake pipe, from a handler to the main loop.
 inline constexpr char WakeResized = 'W';
 inline constexpr char WakeRedraw = 'R';
 inline constexpr char WakeEnd = 'E';  // an end was asked for (platform::RequestEnd)
 
-// Writes everything, waiting while the terminal is busy; stops when it is gone.
+// Writes everything through WriteAll, waiting while the terminal is busy.
 void WriteRaw(int fd, const char* data, size_t size);
 void WriteRaw(std::string_view bytes);  // to the terminal
 void Wake(char reason);

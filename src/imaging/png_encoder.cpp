@@ -1,6 +1,7 @@
 // PNG of an indexed picture: IHDR, PLTE, one IDAT of unfiltered rows, IEND.
 #include "imaging/png_encoder.h"
 
+#include "imaging/png_overlay.h"
 #include "imaging/zlib_stream.h"
 
 namespace imaging {
@@ -22,6 +23,13 @@ void AppendChunk(std::string& png, const char* type, const std::string& data) {
 
 std::string EncodeIndexedPng(int width, int height, const std::vector<uint8_t>& indices,
                              const std::vector<PaletteColor>& palette) {
+  return EncodeIndexedPngWithTransparency(width, height, indices, palette, -1);
+}
+
+std::string EncodeIndexedPngWithTransparency(int width, int height,
+                                             const std::vector<uint8_t>& indices,
+                                             const std::vector<PaletteColor>& palette,
+                                             int transparentIndex) {
   // Up to 16 colours two pixels share a byte, the left one in the high half; beyond, a byte each.
   const int depth = palette.size() <= 16 ? 4 : 8;
   std::string png = "\x89PNG\r\n\x1a\n";
@@ -38,6 +46,11 @@ std::string EncodeIndexedPng(int width, int height, const std::vector<uint8_t>& 
     colors += static_cast<char>(c.B);
   }
   AppendChunk(png, "PLTE", colors);
+  if (transparentIndex >= 0) {  // alpha by index: every entry opaque up to the transparent one
+    std::string alpha(static_cast<size_t>(transparentIndex) + 1, '\xFF');
+    alpha.back() = '\0';
+    AppendChunk(png, "tRNS", alpha);
+  }
   const size_t rowBytes = depth == 4 ? (static_cast<size_t>(width) + 1) / 2 : static_cast<size_t>(width);
   std::string raw(static_cast<size_t>(height) * (rowBytes + 1), '\0');
   for (int y = 0; y < height; ++y) {

@@ -12,11 +12,9 @@ namespace imaging {
 std::string ZlibCompress(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
-  // Level 1: the pictures are mostly runs of black, which the fastest level packs nearly as
-  // tightly as the default does, in a fraction of the time.
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                 reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                1) != Z_OK) {
+                Z_DEFAULT_COMPRESSION) != Z_OK) {
     return StoredZlibStream(data);
   }
   out.resize(size);

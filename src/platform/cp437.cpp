@@ -45,23 +45,28 @@ const char32_t kGlyphs[256] = {
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const std::unordered_map<char32_t, uint8_t> reverse = [] {
     std::unordered_map<char32_t, uint8_t> map;
+    // The glyphs of LF and CR are left out: read back as those bytes they would end the
+    // line they stand in, in every text the program reads.
     for (int b = 255; b >= 1; --b)
-      if (b < 32 || b >= 127) map[kGlyphs[b]] = static_cast<uint8_t>(b);
+      if ((b < 32 || b >= 127) && b != '\n' && b != '\r') map[kGlyphs[b]] = static_cast<uint8_t>(b);
     return map;
   }();
   return reverse;
 }
 
-// Decodes one UTF-8 character at Pos; returns false for an invalid sequence.
-bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& out) {
+}  // namespace
+
+char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
+
+Utf8Result DecodeUtf8(std::string_view text, size_t& pos, char32_t& out) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  int extra;
+  const unsigned char lead = byte(pos);
+  size_t extra;
   char32_t value;
   if (lead < 0x80) {
     out = lead;
     ++pos;
-    return true;
+    return Utf8Result::Valid;
   } else if ((lead & 0xE0) == 0xC0) {
     extra = 1;
     value = lead & 0x1F;
@@ -72,24 +77,21 @@ bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& out) {
     extra = 3;
     value = lead & 0x07;
   } else {
-    return false;
+    return Utf8Result::Invalid;
   }
-  if (pos + static_cast<size_t>(extra) >= text.size()) return false;
-  for (int i = 1; i <= extra; ++i) {
-    unsigned char c = byte(pos + static_cast<size_t>(i));
-    if ((c & 0xC0) != 0x80) return false;
+  for (size_t i = 1; i <= extra; ++i) {
+    if (pos + i >= text.size()) return Utf8Result::Incomplete;
+    const unsigned char c = byte(pos + i);
+    if ((c & 0xC0) != 0x80) return Utf8Result::Invalid;
     value = (value << 6) | (c & 0x3F);
   }
-  static const char32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return false;
-  pos += static_cast<size_t>(extra) + 1;
+  static constexpr char32_t Minimum[4] = {0, 0x80, 0x800, 0x10000};
+  if (value < Minimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return Utf8Result::Invalid;
+  pos += extra + 1;
   out = value;
-  return true;
+  return Utf8Result::Valid;
 }
-}  // namespace
-
-char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 
 int UnicodeToCp437(char32_t character) {
   if (character < 0x80) return static_cast<int>(character);
@@ -135,7 +137,7 @@ bool Utf8ToCp437(std::string_view text, std::string& out) {
   size_t pos = 0;
   while (pos < text.size()) {
     char32_t c;
-    if (!DecodeUtf8(text, pos, c)) return false;
+    if (DecodeUtf8(text, pos, c) != Utf8Result::Valid) return false;
     int b = UnicodeToCp437(c);
     result += static_cast<char>(b < 0 ? '?' : b);
   }
@@ -148,7 +150,7 @@ bool LooksLikeUtf8(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
     char32_t c;
-    if (!DecodeUtf8(text, pos, c)) return false;
+    if (DecodeUtf8(text, pos, c) != Utf8Result::Valid) return false;
     if (c >= 0x80) beyondAscii = true;
   }
   return beyondAscii;

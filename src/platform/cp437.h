@@ -10,7 +10,8 @@ namespace platform {
 // The character a DOS screen shows for the byte (bytes 1-31 and 127 as their symbols).
 char32_t Cp437ToUnicode(uint8_t byte);
 // The byte that shows the character, or -1 when code page 437 has none. Plain ASCII maps
-// to itself, control characters included.
+// to itself, control characters included; the glyphs of LF and CR (U+25D9, U+266A) have
+// none, since as bytes 0Ah and 0Dh they would break a line.
 int UnicodeToCp437(char32_t character);
 
 std::string Cp437ToUtf8(std::string_view text);
@@ -21,6 +22,11 @@ std::string Cp437Glyph(uint8_t byte);
 bool Utf8ToCp437(std::string_view text, std::string& out);
 // True when the text is valid UTF-8 and holds at least one character outside ASCII.
 bool LooksLikeUtf8(std::string_view text);
+// Decodes one UTF-8 character at Pos, advancing Pos past it when Valid. Overlong forms,
+// surrogates and code points beyond U+10FFFF are Invalid; a correct start of a character
+// that the text ends in the middle of is Incomplete.
+enum class Utf8Result { Valid, Incomplete, Invalid };
+Utf8Result DecodeUtf8(std::string_view text, size_t& pos, char32_t& out);
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t character);
 

@@ -19,6 +19,7 @@ uint8_t PixelAt(int x, int y);
 
 struct Rgb {
   uint8_t R = 0, G = 0, B = 0;
+  bool operator==(const Rgb&) const = default;
 };
 // Colour index 0..15 as shown: attribute palette register, then DAC register, in 8 bits.
 Rgb ShownColor(uint8_t index);

@@ -26,6 +26,9 @@ struct DriverState {
   int X = 320, Y = 240;
   int MinX = 0, MaxX = GraphicsWidth - 1, MinY = 0, MaxY = GraphicsHeight - 1;
   int Buttons = 0;
+  // Buttons pressed since the last status read (function 3), kept until it has seen them,
+  // so a press and release between two reads is still one click.
+  int Latched = 0;
   int MickeysX = 0, MickeysY = 0;  // since the last read of function 0Bh
   int HotX = 0, HotY = 0;
   uint16_t ScreenMask[16] = {};
@@ -87,7 +90,8 @@ void MouseDriverService(Registers& r) {
       --state.Visibility;
       break;
     case 0x0003:
-      r.BX = Word(state.Buttons);
+      r.BX = Word(state.Buttons | state.Latched);
+      state.Latched = 0;
       r.CX = Word(state.X);
       r.DX = Word(state.Y);
       break;
@@ -120,7 +124,8 @@ void MouseDriverService(Registers& r) {
     default:
       break;
   }
-  MarkGraphicsChanged();  // the cursor the host draws may have changed
+  // The cursor is no part of the planes: the host compares the drawn cursor itself, so a
+  // call that changes nothing visible sends nothing.
 }
 
 MouseCursorView MouseCursorForHost() {
@@ -137,18 +142,27 @@ MouseCursorView MouseCursorForHost() {
 
 void MouseHostInput(int x, int y, int buttons) {
   // A pointer that moved counts as motion too, one mickey a pixel.
-  if (state.HostSeen) {
-    state.MickeysX += x - state.HostX;
-    state.MickeysY += y - state.HostY;
+  const int dx = state.HostSeen ? x - state.HostX : 0, dy = state.HostSeen ? y - state.HostY : 0;
+  state.MickeysX += dx;
+  state.MickeysY += dy;
+  if (state.Visibility == 0) {
+    // A shown cursor sits under the person's pointer.
+    state.X = x;
+    state.Y = y;
+  } else {
+    // A hidden one moves as a mouse moves it, from where the program put it: in free-mouse
+    // mode the map puts it back on the centre on every pass, so a click without a move (or
+    // the first report of all) lands on the centre.
+    state.X += dx;
+    state.Y += dy;
   }
   state.HostSeen = true;
   state.HostX = x;
   state.HostY = y;
-  state.X = x;
-  state.Y = y;
   ClampPosition();
-  state.Buttons = buttons & 7;
-  MarkGraphicsChanged();
+  const int now = buttons & 7;
+  state.Latched |= now & ~state.Buttons;
+  state.Buttons = now;
 }
 
 void MouseHostMotion(int mickeysX, int mickeysY) {
@@ -157,7 +171,6 @@ void MouseHostMotion(int mickeysX, int mickeysY) {
   state.X += mickeysX;
   state.Y += mickeysY;
   ClampPosition();
-  MarkGraphicsChanged();
 }
 
 }  // namespace platform

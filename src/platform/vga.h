@@ -3,9 +3,23 @@
 // the BIOS data word at 0040:004Ah, and the attribute palette and DAC registers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "platform/graphics_view.h"
 
 namespace platform {
+
+// The 16 colours of the text modes and of the graphics mode after the BIOS set it, in BIOS
+// order, in 8 bits a channel. The one table of them: the DAC's standard registers are built
+// to show exactly these, and the terminal hosts send them.
+inline constexpr Rgb StandardColors[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
 
 inline constexpr int PlaneCount = 4;
 // Bytes of one display line (80) and of the visible picture in one plane (38400).
@@ -21,8 +35,62 @@ void SetGraphicsMode(bool graphics);
 
 // Plane P as memory, for the graphics library (writes) and tests (reads).
 uint8_t* Plane(int p);
+// One pixel as WritePixel was asked to write it.
+struct PixelWrite {
+  int16_t X, Y;
+  uint8_t Color;
+};
+
+namespace detail {
+extern uint8_t* const planeMemory;  // the four planes, PlaneSize bytes apart
+extern uint64_t graphicsChanges;
+extern uint8_t* pixelBatch;         // one byte a pixel while a PixelBatch is open, else null
+extern std::vector<PixelWrite>* pixelRecording;  // while a PixelRecording is open
+}  // namespace detail
+
 // Sets one pixel to Color (0..15) in all four planes; pixels outside the screen are ignored.
-void WritePixel(int x, int y, uint8_t color);
+// Inline and without branches per plane: the star map draws millions of them.
+inline void WritePixel(int x, int y, uint8_t color) {
+  if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
+  if (detail::pixelRecording) [[unlikely]] {
+    detail::pixelRecording->push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), color});
+    return;
+  }
+  ++detail::graphicsChanges;
+  if (detail::pixelBatch) {
+    detail::pixelBatch[static_cast<size_t>(y) * GraphicsWidth + static_cast<size_t>(x)] = color;
+    return;
+  }
+  uint8_t* byte = detail::planeMemory + static_cast<size_t>(y) * BytesPerDisplayLine +
+                  static_cast<size_t>(x >> 3);
+  const unsigned bit = 0x80u >> (x & 7);
+  for (int p = 0; p < PlaneCount; ++p, byte += PlaneSize) {
+    const unsigned set = 0u - ((color >> p) & 1u);  // all ones where the plane's bit is set
+    *byte = static_cast<uint8_t>((*byte & ~bit) | (set & bit));
+  }
+}
+
+// Many pixels scattered over the screen (a million symbols of the star map) are written
+// into one byte a pixel while a batch is open: one memory access a pixel instead of four
+// in four planes. The planes get the pixels back when it closes; meanwhile only
+// WritePixel may touch the screen. Batches do not nest.
+class PixelBatch {
+ public:
+  PixelBatch();
+  ~PixelBatch();
+  PixelBatch(const PixelBatch&) = delete;
+  PixelBatch& operator=(const PixelBatch&) = delete;
+};
+
+// While open, WritePixel writes nothing and appends each pixel it is given to Into: the
+// pixels of a drawing, to be stamped many times (the star map's symbols).
+class PixelRecording {
+ public:
+  explicit PixelRecording(std::vector<PixelWrite>& into);
+  ~PixelRecording();
+  PixelRecording(const PixelRecording&) = delete;
+  PixelRecording& operator=(const PixelRecording&) = delete;
+};
 // Fills the visible picture with one colour.
 void FillScreen(uint8_t color);
 // Code that changes the planes or the registers directly marks the change for the hosts.

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/vga.h"
 #include "platform/wrapping.h"
 #include "starmap/graphics_startup.h"
 #include "starmap/mouse.h"
@@ -231,7 +232,10 @@ void DrawMap(const store::SpaceObject* head) {
   platform::Line(ox + 10, 240, ox - 10, 240);
   platform::Line(ox, 250, ox, 230);
   if (MapWithPanel) DrawPanel();
-  DrawObjects(head, ox, 240, MapCentreX, MapCentreZ, MapDX, MapDZ, MapWithPanel);
+  {
+    platform::PixelBatch batch;  // a big catalogue scatters millions of pixels
+    DrawObjects(head, ox, 240, MapCentreX, MapCentreZ, MapDX, MapDZ, MapWithPanel);
+  }
 }
 
 void ShowStarMap(store::SpaceObject* head) {

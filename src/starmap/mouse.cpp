@@ -23,8 +23,9 @@ const uint16_t MouseCursorShape[32] = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
 
 namespace {
-// Between two polls the program sleeps until input arrives, at most this long.
-constexpr int PollPauseMs = 50;
+// Between two polls the program waits for input without limit: nothing on the map changes
+// but through a key or the mouse, so an idle map sleeps instead of polling.
+constexpr int PollPauseMs = -1;
 
 platform::Registers CallDriver(uint16_t function, uint16_t bx = 0, uint16_t cx = 0,
                                uint16_t dx = 0) {

@@ -20,11 +20,18 @@ TEST(CommandLineTest, OptionsStandAnywhereAndApplyToTheWholeCall) {
     std::vector<std::pair<std::string, std::string>> Options;
   };
   const Case cases[] = {
-      {{"--import", "a.txt", "--probe", "b.exp"}, "--import", {"a.txt", "b.exp"}, {{"--probe", ""}}},
+      {{"--import", "a.txt", "--probe", "b.exp"},
+       "--import",
+       {"a.txt", "b.exp"},
+       {{"--probe", ""}}},
       {{"--katalog", "k.dat", "--liste"}, "--liste", {}, {{"--katalog", "k.dat"}}},
-      {{"--export", "csv", "--bezug=1,-2,3", "out.csv"}, "--export", {"csv", "out.csv"},
+      {{"--export", "csv", "--bezug=1,-2,3", "out.csv"},
+       "--export",
+       {"csv", "out.csv"},
        {{"--bezug", "1,-2,3"}}},
-      {{"--karte", "--bereich", "100", "k.png", "--", "--breit"}, "--karte", {"k.png", "--breit"},
+      {{"--karte", "--bereich", "100", "k.png", "--", "--breit"},
+       "--karte",
+       {"k.png", "--breit"},
        {{"--bereich", "100"}}},
       {{"--import", "-a", "--bericht"}, "--import", {"-a"}, {{"--bericht", ""}}},
   };
@@ -47,7 +54,8 @@ TEST(CommandLineTest, WrongCallsAreUsageErrorsThatSayWhy) {
     const char* Message;
   };
   const Case cases[] = {
-      {{"--import", "--gibtsnicht"}, "Unbekannte Option --gibtsnicht. Eine Übersicht gibt »sternkat --help«."},
+      {{"--import", "--gibtsnicht"},
+       "Unbekannte Option --gibtsnicht. Eine Übersicht gibt »sternkat --help«."},
       {{"--liste", "--katalog"}, "Die Option --katalog braucht einen Wert."},
       {{"--liste", "--sortiert=ja"}, "Die Option --sortiert nimmt keinen Wert."},
       {{"--liste", "--probe"}, "Die Option --probe gilt nicht für --liste."},
@@ -84,8 +92,9 @@ TEST(CommandLineTest, PointsNumbersAndKindsAreCheckedWhole) {
 TEST(CommandLineTest, OnlyAFirstArgumentWithTwoDashesIsACommandLineCall) {
   EXPECT_TRUE(cli::IsCommandLineCall({"sternkat", "--liste"}));
   EXPECT_TRUE(cli::IsCommandLineCall({"sternkat", "--"}));
-  for (const Args& modes : {Args{"sternkat"}, Args{"sternkat", "-l"}, Args{"sternkat", "-a", "--liste"},
-                            Args{"sternkat", "fx"}, Args{"sternkat", "-qz"}, Args{"sternkat", "-"}})
+  for (const Args& modes :
+       {Args{"sternkat"}, Args{"sternkat", "-l"}, Args{"sternkat", "-a", "--liste"},
+        Args{"sternkat", "fx"}, Args{"sternkat", "-qz"}, Args{"sternkat", "-"}})
     EXPECT_FALSE(cli::IsCommandLineCall(modes)) << modes.size();
 }
 

@@ -210,6 +210,7 @@ TEST_F(StartupTest, AFailedFinalSaveIsOfferedAgainUntilItWorksOrIsDeclined) {
     EXPECT_TRUE(fs::is_symlink("Sternkat.dat"));
     EXPECT_TRUE(fixing.ScriptDone());
     platform::InstallHost(&host);
+    store::FreeList();  // a run that ends on the error leaves its list, as the process would
   }
 }
 

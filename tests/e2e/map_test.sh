@@ -96,6 +96,33 @@ fi
 wait_for_stable picture_of_screen
 check "mouse reporting is on while the map is open" [ "$(mouse_reporting)" = 1 ]
 
+# An open map that nobody touches sends nothing and sleeps: in 5 s at most 1 KB reaches
+# the terminal and the program uses at most 2 ticks of the processor (user and system).
+program_pid() {
+  local shell child
+  shell=$(tmux_cmd display -p -t "$E2E_SESSION" '#{pane_pid}')
+  for child in /proc/[0-9]*; do
+    [ "$(awk '{print $4}' "$child/stat" 2>/dev/null)" = "$shell" ] && basename "$child" && return
+  done
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+pid=$(program_pid)
+if [ -n "$pid" ] && [ -r "/proc/$pid/stat" ]; then
+  tmux_cmd pipe-pane -t "$E2E_SESSION" -o "cat > $(printf %q "$E2E_TMP/idle.out")"
+  sleep 0.2
+  ticks_before=$(cpu_ticks "$pid")
+  sleep 5
+  ticks_after=$(cpu_ticks "$pid")
+  tmux_cmd pipe-pane -t "$E2E_SESSION"
+  idle_bytes=$(file_size "$E2E_TMP/idle.out")
+  idle_ticks=$((ticks_after - ticks_before))
+  echo "idle map: $idle_bytes bytes and $idle_ticks ticks in 5 s"
+  check "idle map: at most 1 KB of output in 5 s" [ "$idle_bytes" -le 1024 ]
+  check "idle map: at most 2 ticks of processor time in 5 s" [ "$idle_ticks" -le 2 ]
+else
+  fail "the program's process was not found"
+fi
+
 map_key Right
 map_key Up
 map_key +

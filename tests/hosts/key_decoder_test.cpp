@@ -80,6 +80,12 @@ const std::vector<KeyCase>& KeyCases() {
       {"\xE2\x82\xAC", {}},  // the euro sign
       {"\xF0\x9F\x98\x80", {}},
       {"x\xE2\x82\xACy", {{'x', 45}, {'y', 21}}},
+      // Over-long forms are no characters (the one decoder of code page 437's texts rules).
+      {"\xC0\xAF" "a", {{'a', 30}}},
+      {"\xE0\x80\xAF" "a", {{'a', 30}}},
+      {"\xC3" "a", {{'a', 30}}},  // a broken character: the byte that broke it counts
+      // The glyphs of CR and LF are not Enter.
+      {"\xE2\x99\xAA\xE2\x97\x99", {}},
       // Home and End in the forms of xterm, tmux/screen, rxvt and the Linux console.
       {"\x1bOH", {{0, 71}}},
       {"\x1b[H", {{0, 71}}},
@@ -118,6 +124,19 @@ const std::vector<KeyCase>& KeyCases() {
       {"\x1b[20~", {{0, 67}}},
       {"\x1b[21~", {{0, 68}}},
       {"\x1b[R", {{0, 61}}},
+      // Ins, Del, Home, End and the cursor keys as st, xterm, rxvt and the Linux console send
+      // them with keypad-transmit mode off and on (smkx also sets application cursor keys).
+      {"\x1b[4h", {{0, 82}}},    // st, off: Insert
+      {"\x1b[P", {{0, 83}}},     // st, off: Delete (not F1)
+      {"\x1b[1;2P", {{0, 84}}},  // but Shift-F1 stays F1's
+      {"\x1b[4l", {}},           // st's Shift-Insert outside the mode: no DOS key
+      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1bOA", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // st, on
+      {"\x1b[2~\x1b[3~\x1b[H\x1b[F\x1b[A", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},   // xterm, off
+      {"\x1b[2~\x1b[3~\x1bOH\x1bOF\x1bOA\x1bOM", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // xterm, on
+      {"\x1b[2~\x1b[3~\x1b[7~\x1b[8~\x1b[A", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // rxvt, off
+      {"\x1b[2~\x1b[3~\x1b[7~\x1b[8~\x1bOA\x1bOM", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // rxvt, on
+      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1b[A\x1b[[A", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {0, 59}}},  // Linux, off
+      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1bOA\x1bOM", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // Linux, on
       // Modifiers give the DOS codes of the combination; Shift keeps a cursor key's code.
       {"\x1b[1;5D", {{0, 115}}},
       {"\x1b[1;5C", {{0, 116}}},
@@ -379,6 +398,44 @@ TEST(TerminalHostOnPty, KeysComeFromTheTerminalAndEscWaitsForItsDelay) {
   EXPECT_TRUE(modes.c_lflag & ECHO);
   close(child.Master);
   close(child.Results);
+}
+
+// Keypad-transmit mode is on while the host runs and off again on every way out: the
+// normal end and a fatal signal, with TERM=xterm's strings (terminfo smkx and rmkx).
+TEST(TerminalHostOnPty, KeypadTransmitModeIsOnWhileRunningAndOffOnEveryWayOut) {
+  if (std::system("infocmp xterm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no terminfo for xterm";
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "Enter");
+    PtyChild child = StartOnPty([](int results) {
+      setenv("TERM", "xterm", 1);
+      setenv("STERNKAT_COLORS", "16", 1);
+      ReadKeysUntilEnter(results);
+    });
+    ASSERT_GT(child.Pid, 0);
+    std::string screen;
+    ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
+    const size_t on = screen.find("\x1b[?1h\x1b=");
+    EXPECT_NE(on, std::string::npos) << Printable(screen);
+    EXPECT_GT(on, screen.find("\x1b[?1049h"));
+    // The forms of Ins and Del that xterm sends then.
+    Type(child.Master, "\x1b[2~\x1b[3~\x1bOA");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (bySignal) {
+      kill(child.Pid, SIGTERM);
+      ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[?1049l", 3000)) << Printable(screen);
+    } else {
+      Type(child.Master, "\r");
+      ASSERT_TRUE(ReadUntil(child.Master, screen, "Bye bye!", 3000)) << Printable(screen);
+    }
+    WaitForChild(child.Pid);
+    const size_t off = screen.rfind("\x1b[?1l\x1b>");
+    ASSERT_NE(off, std::string::npos) << Printable(screen);
+    EXPECT_GT(off, on);
+    EXPECT_LT(off, screen.rfind("\x1b[?1049l"));
+    if (!bySignal) EXPECT_EQ(ReadAll(child.Results), "0,82;0,83;0,72;13,0;");
+    close(child.Master);
+    close(child.Results);
+  }
 }
 
 TEST(TerminalHostOnPty, WithoutATerminalThereIsNoHostButAnError) {

@@ -22,8 +22,11 @@
 #include <optional>
 #include <thread>
 
+#include "hosts/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/host.h"
+#include "platform/interrupts.h"
+#include "platform/mouse_driver.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "pty_session.h"
@@ -433,8 +436,8 @@ TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {
   }
   EXPECT_EQ(wrapped, KittyChunks(frame).size() + 1);  // the chunks and the outer cursor home
   EXPECT_EQ(hosts::ClearGraphicsFrame(caps),
-            "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0m\x1b[2J\x1b[H");
-  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)), "\x1b[0m\x1b[2J\x1b[H");
+            "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
+  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)), "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
 }
 
 // ---- sixel ----
@@ -501,22 +504,36 @@ TEST(TerminalGraphicsMouse, CellReportsLandOnThePixelsThatCellShows) {
 }
 
 TEST(TerminalGraphicsMouse, PixelReportsScaleThePictureAreaAndEverythingClamps) {
-  // Kitty on 10x20 cells, 120x40: picture 1070x800 px at the top-left.
-  TerminalGraphicsCaps kitty = Caps(PixelProtocol::Kitty, 10, 20);
-  kitty.SgrPixelMouse = true;
-  auto place = hosts::PlaceGraphics(kitty, 120, 40);
+  // Kitty on 10x20 cells, 120x40: picture 1070x800 px at the top-left. The terminal's
+  // pixel under the centre of each screen pixel, reported as kitty (top-left 0;0) and as
+  // xterm (1;1) count, lands on that screen pixel.
   int sx, sy;
-  for (int screenX : {0, 1, 319, 320, 638, 639}) {
-    for (int screenY : {0, 239, 479}) {
-      int px = place.Left + static_cast<int>((screenX + 0.5) * place.Width / W);
-      int py = place.Top + static_cast<int>((screenY + 0.5) * place.Height / H);
-      hosts::MapMouseToScreen(kitty, 120, 40, true, px, py, sx, sy);
-      EXPECT_EQ(sx, screenX) << px;
-      EXPECT_EQ(sy, screenY) << py;
+  for (int origin : {0, 1}) {
+    TerminalGraphicsCaps kitty = Caps(PixelProtocol::Kitty, 10, 20);
+    kitty.SgrPixelMouse = true;
+    kitty.PixelOrigin = origin;
+    auto place = hosts::PlaceGraphics(kitty, 120, 40);
+    for (int screenX : {0, 1, 319, 320, 638, 639}) {
+      for (int screenY : {0, 239, 479}) {
+        int px = origin + place.Left + static_cast<int>((screenX + 0.5) * place.Width / W);
+        int py = origin + place.Top + static_cast<int>((screenY + 0.5) * place.Height / H);
+        hosts::MapMouseToScreen(kitty, 120, 40, true, px, py, sx, sy);
+        EXPECT_EQ(sx, screenX) << px << " counted from " << origin;
+        EXPECT_EQ(sy, screenY) << py << " counted from " << origin;
+      }
     }
   }
+  // At 1:1 (sixel at full size), xterm's pixel 1;1 is the screen's 0;0 and 640;480 its last.
+  TerminalGraphicsCaps xterm = Caps(PixelProtocol::Sixel, 8, 16);
+  hosts::MapMouseToScreen(xterm, 120, 40, true, 1, 1, sx, sy);
+  EXPECT_EQ(sx, 0);
+  EXPECT_EQ(sy, 0);
+  hosts::MapMouseToScreen(xterm, 120, 40, true, 101, 51, sx, sy);
+  EXPECT_EQ(sx, 100);
+  EXPECT_EQ(sy, 50);
   // Sixel shrunk to 256x192: every terminal pixel maps into the pixel drawn there.
   TerminalGraphicsCaps sixel = Caps(PixelProtocol::Sixel, 8, 16);
+  sixel.PixelOrigin = 0;
   for (int px = 0; px < 256; px += 5) {
     hosts::MapMouseToScreen(sixel, 40, 13, true, px, px * 3 / 4, sx, sy);
     EXPECT_EQ(sx * 256 / W, px);
@@ -532,6 +549,169 @@ TEST(TerminalGraphicsMouse, PixelReportsScaleThePictureAreaAndEverythingClamps) 
   }
   hosts::MapMouseToScreen(Caps(PixelProtocol::Blocks), 80, 25, false, 2, 13, sx, sy);
   EXPECT_EQ(sx, 0);  // in the left margin
+}
+
+// ---- frames that send only what changed ----
+
+// The arrow of the map's cursor at (X, Y), shown.
+platform::MouseCursorView Arrow(int x, int y) {
+  platform::MouseCursorView cursor;
+  cursor.Visible = true;
+  cursor.X = x;
+  cursor.Y = y;
+  const uint16_t arrow[8] = {0x8000, 0xE000, 0xF800, 0xFE00, 0xD800, 0x0C00, 0x0600, 0x0300};
+  for (int row = 0; row < 16; ++row) {
+    cursor.ScreenMask[row] = 0xFFFF;
+    cursor.CursorMask[row] = row < 8 ? arrow[row] : 0;
+  }
+  return cursor;
+}
+
+TEST(TerminalGraphicsFrames, HalfBlocksSendTheChangedCellsOnlyAndNothingWhenNothingChanged) {
+  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Blocks);
+  GraphicsPicture before = NoisePicture();
+  hosts::ShownGraphics shown;
+  const std::string first = hosts::UpdateGraphicsFrame(caps, 80, 25, before, {}, shown);
+  auto screen = ReadBlocks(first);
+  EXPECT_EQ(screen.size(), 80u * 25u);
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 25, before, {}, shown), "");
+  // A small symbol and the pointer: a few cells change, and the terminal then shows what a
+  // whole frame of the new picture shows.
+  GraphicsPicture after = before;
+  Fill(after, 300, 20, 309, 29, 14);
+  const std::string change = hosts::UpdateGraphicsFrame(caps, 80, 25, after, Arrow(100, 30), shown);
+  const auto changed = ReadBlocks(change);
+  EXPECT_LT(changed.size(), 20u);
+  EXPECT_LT(change.size(), 600u);
+  for (const auto& [at, cell] : changed) screen[at] = cell;
+  GraphicsPicture composed = after;
+  hosts::ComposeMouseCursor(composed, Arrow(100, 30));
+  const auto whole = ReadBlocks(hosts::RenderGraphicsFrame(caps, 80, 25, composed));
+  for (const auto& [at, cell] : whole) {
+    EXPECT_EQ(screen[at].Glyph, cell.Glyph) << at.first << "," << at.second;
+    EXPECT_EQ(screen[at].Fg, cell.Fg) << at.first << "," << at.second;
+    EXPECT_EQ(screen[at].Bg, cell.Bg) << at.first << "," << at.second;
+  }
+  // A pointer that is hidden changes nothing wherever it is; another size draws anew.
+  platform::MouseCursorView hidden = Arrow(100, 30);
+  hidden.Visible = false;
+  EXPECT_NE(hosts::UpdateGraphicsFrame(caps, 80, 25, after, hidden, shown), "");  // taken away
+  hidden.X = 400;
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 25, after, hidden, shown), "");
+  EXPECT_EQ(ReadBlocks(hosts::UpdateGraphicsFrame(caps, 100, 30, after, hidden, shown)).size(),
+            100u * 30u);
+}
+
+TEST(TerminalGraphicsFrames, SixelSendsTheChangedRowsOfCellsAsAStripAtTheirRow) {
+  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Sixel, 10, 20);
+  GraphicsPicture picture = NoisePicture();
+  hosts::ShownGraphics shown;
+  ASSERT_NE(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
+  // The pointer at y 205..212 lies in the cell rows 10 (200..219): one strip of 20 rows.
+  const std::string frame = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(50, 205), shown);
+  EXPECT_EQ(frame.rfind("\x1b[11;1H\x1bP0;1;0q\"1;1;640;20#", 0), 0u) << pty_session::Printable(frame.substr(0, 30));
+  EXPECT_EQ(frame.find("\x1bP", 8), std::string::npos);  // one image
+  SixelImage strip = ReadSixel(frame);
+  GraphicsPicture composed = picture;
+  hosts::ComposeMouseCursor(composed, Arrow(50, 205));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < W; ++x) ASSERT_EQ(strip.Pixels[y * W + x], composed.At(x, 200 + y)) << x << "," << y;
+  // Moved across the border of two rows: both strips, as one image from row 10.
+  const std::string moved = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(60, 215), shown);
+  EXPECT_EQ(moved.rfind("\x1b[11;1H\x1bP0;1;0q\"1;1;640;40#", 0), 0u) << pty_session::Printable(moved.substr(0, 30));
+  // Unknown cell height: the whole picture, when it changed.
+  hosts::ShownGraphics unknown;
+  const TerminalGraphicsCaps whole = Caps(PixelProtocol::Sixel);
+  hosts::UpdateGraphicsFrame(whole, 80, 30, picture, {}, unknown);
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(whole, 80, 30, picture, {}, unknown), "");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(whole, 80, 30, picture, Arrow(5, 5), unknown)
+                .rfind("\x1b[H\x1bP0;1;0q\"1;1;640;480#", 0),
+            0u);
+}
+
+TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointerAlone) {
+  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Kitty, 10, 20);
+  GraphicsPicture picture = NoisePicture();
+  hosts::ShownGraphics shown;
+  const std::string first = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown);
+  std::vector<KittyChunk> chunks = KittyChunks(first);
+  ASSERT_GE(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0].Keys.substr(0, 21), "a=T,f=100,i=6404,p=1,");
+  // The pointer: the last image, one layer up over the same cells.
+  EXPECT_EQ(chunks.back().Keys, "a=T,f=100,i=6405,p=1,q=2,C=1,c=107,r=40,z=1,m=0");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown), "");
+  const std::string moved = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(300, 200), shown);
+  chunks = KittyChunks(moved);
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6405");
+  EXPECT_LT(moved.size(), 2000u);
+  // The pointer as Python's imaging library sees it: transparent but where the arrow is,
+  // and there the picture inverted by the cursor mask.
+  if (testing_support::HavePil()) {
+    testing_support::ScratchFolder folder;
+    testing_support::WriteFile("payload", chunks[0].Payload);
+    const std::string out = testing_support::RunPython(
+        "import sys, base64, io\nfrom PIL import Image\n"
+        "im = Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read()))).convert(\"RGBA\")\n"
+        "box = im.getbbox()\n"
+        "print(box, im.getpixel((300, 200)), im.getpixel((307, 201)))",
+        "payload");
+    const platform::Rgb under = Vga[picture.At(300, 200) ^ 15];
+    EXPECT_EQ(out, "(300, 200, 308, 208) (" + std::to_string(under.R) + ", " +
+                       std::to_string(under.G) + ", " + std::to_string(under.B) +
+                       ", 255) (0, 0, 0, 0)\n");
+  }
+  // Hidden: the pointer's image goes; the picture changed: only the picture is sent again.
+  platform::MouseCursorView hidden = Arrow(300, 200);
+  hidden.Visible = false;
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown), "\x1b_Ga=d,d=I,i=6405,q=2\x1b\\");
+  picture.Pixels[0] = 9;
+  chunks = KittyChunks(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown));
+  ASSERT_GE(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6404");
+  for (const KittyChunk& chunk : chunks) EXPECT_EQ(chunk.Keys.find("6405"), std::string::npos);
+}
+
+// The gate before any of this: whether the planes, the palette, the drawn cursor or the
+// size may have changed the picture.
+TEST(TerminalGraphicsFrames, FrameIsDueOnlyWhenSomethingThatIsDrawnChanged) {
+  hosts::HeadlessHost host;
+  host.SetMouse(true);
+  platform::InstallHost(&host);
+  platform::ResetMouseDriver();
+  platform::SetGraphicsMode(true);
+  auto call = [](uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+    platform::Registers r;
+    r.AX = function;
+    r.CX = cx;
+    r.DX = dx;
+    platform::Intr(0x33, r);
+    return r;
+  };
+  call(0);
+  hosts::GraphicsFrameMemo memo;
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));   // nothing shown yet
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
+  call(3);  // polls of the mouse change nothing drawn
+  call(0x0B);
+  call(4, 100, 100);  // nor moves of a hidden cursor
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
+  call(1);  // shown
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
+  call(4, 100, 100);  // put where it is
+  call(3);
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
+  platform::MouseHostInput(120, 100, 0);  // the person moves it
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
+  platform::WritePixel(5, 5, 3);
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 100, 25));
+  EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 100, 25));
+  memo = hosts::GraphicsFrameMemo{};  // a reset memo forces a frame
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 100, 25));
+  platform::SetGraphicsMode(false);
+  platform::InstallHost(nullptr);
 }
 
 // ---- the probe against a pseudo-terminal ----
@@ -590,12 +770,23 @@ class TerminalGraphicsProbe : public testing::Test {
     }
     return sent;
   }
-  TerminalGraphicsCaps Probe(int timeoutMs = 400) {
-    return hosts::ProbeTerminalGraphics(program_, program_, timeoutMs, leftover_);
+  TerminalGraphicsCaps Probe(int timeoutMs = 400,
+                             std::optional<PixelProtocol> forced = std::nullopt) {
+    return hosts::ProbeTerminalGraphics(program_, program_, timeoutMs, forced, decoder_, typed_);
+  }
+  // The keys typed during the probe as (ascii, scan) pairs; replies never among them.
+  std::vector<std::pair<int, int>> Typed() const {
+    std::vector<std::pair<int, int>> keys;
+    for (const hosts::InputEvent& e : typed_) {
+      EXPECT_EQ(e.What, hosts::InputEvent::Type::Key);
+      keys.emplace_back(e.Ascii, e.Scan);
+    }
+    return keys;
   }
 
   int terminal_ = -1, program_ = -1;
-  std::string leftover_;
+  hosts::KeyDecoder decoder_;
+  std::vector<hosts::InputEvent> typed_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -608,12 +799,12 @@ TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
   EXPECT_EQ(caps.CellWidthPx, 0);
   EXPECT_GE(elapsed.count(), 250);
   EXPECT_LT(elapsed.count(), 1500);  // a bound against hanging, not a speed target
-  EXPECT_EQ(leftover_, "");
-  EXPECT_EQ(Sent(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?1016$p\x1b[c");
+  EXPECT_TRUE(typed_.empty());
+  EXPECT_EQ(Sent(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?1016$p\x1b[>0q\x1b[c");
 }
 
 TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
-  Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1b[?62;22c");
+  Type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?1016;2$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;22c");
   auto start = std::chrono::steady_clock::now();
   TerminalGraphicsCaps caps = Probe(3000);
   // The answer to DA1 ends the probe; the timeout is only for silent terminals.
@@ -622,8 +813,9 @@ TEST_F(TerminalGraphicsProbe, KittyRepliesGiveKittyCellSizeAndPixelMouse) {
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 20);
   EXPECT_TRUE(caps.SgrPixelMouse);
+  EXPECT_EQ(caps.PixelOrigin, 0);  // kitty counts its pixels from 0
   EXPECT_FALSE(caps.InTmux);
-  EXPECT_EQ(leftover_, "");
+  EXPECT_TRUE(typed_.empty());
 }
 
 TEST_F(TerminalGraphicsProbe, SixelFromDa1WithCellsFromTheWindowSizeAndTypedKeysKept) {
@@ -634,7 +826,8 @@ TEST_F(TerminalGraphicsProbe, SixelFromDa1WithCellsFromTheWindowSizeAndTypedKeys
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 20);
   EXPECT_FALSE(caps.SgrPixelMouse);  // mode 1016 not recognised
-  EXPECT_EQ(leftover_, "ab\x1b[A\x1bxq");
+  EXPECT_EQ(caps.PixelOrigin, 1);
+  EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'a', 30}, {'b', 48}, {0, 72}, {0, 45}, {'q', 16}}));
   EXPECT_EQ(Sent().find("\x1b[16t"), std::string::npos);
 }
 
@@ -659,16 +852,41 @@ TEST_F(TerminalGraphicsProbe, InsideTmuxQueriesGoThroughPassthroughAndLateSplitR
   EXPECT_EQ(sent,
             "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\"
             "\x1bPtmux;\x1b\x1b[16t\x1b\\"
-            "\x1b[?1016$p"
+            "\x1b[?1016$p\x1b[>0q"
             "\x1bPtmux;\x1b\x1b[c\x1b\\");
-  EXPECT_EQ(leftover_, "");
+  EXPECT_TRUE(typed_.empty());
 }
 
-TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutIsLeftOver) {
+TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutStaysWithTheKeyDecoder) {
   Type("z\x1b[1");  // half a key sequence, no DA1 ever
   TerminalGraphicsCaps caps = Probe(300);
   EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
-  EXPECT_EQ(leftover_, "z\x1b[1");
+  EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'z', 44}}));
+  EXPECT_EQ(decoder_.Pending, "\x1b[1");
+  // The rest of the key comes after the probe, as a person types on.
+  std::vector<hosts::InputEvent> events;
+  hosts::DecodeBytes(decoder_, "~", events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Scan, 71);  // Home
+}
+
+TEST_F(TerminalGraphicsProbe, TheUserCanForceTheProtocolWhereNoAnswerComes) {
+  // Inside tmux with passthrough the outer terminal's answer may never arrive.
+  Type("\x1b[?62;22c");
+  EXPECT_EQ(Probe(400, PixelProtocol::Kitty).Protocol, PixelProtocol::Kitty);
+  Type("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c");
+  EXPECT_EQ(Probe(400, PixelProtocol::Blocks).Protocol, PixelProtocol::Blocks);
+  Type("\x1b[?62;22c");
+  EXPECT_EQ(Probe(400, PixelProtocol::Sixel).Protocol, PixelProtocol::Sixel);
+  struct Case {
+    const char* Value;
+    std::optional<PixelProtocol> Expected;
+  };
+  for (Case c : {Case{"kitty", PixelProtocol::Kitty}, Case{"sixel", PixelProtocol::Sixel},
+                 Case{"blocks", PixelProtocol::Blocks}, Case{"", std::nullopt},
+                 Case{nullptr, std::nullopt}, Case{"Kitty", std::nullopt}}) {
+    EXPECT_EQ(hosts::ForcedPixelProtocol(c.Value), c.Expected) << (c.Value ? c.Value : "unset");
+  }
 }
 
 // ---- the map shown by the terminal host on a pseudo-terminal ----

@@ -58,28 +58,38 @@ TEST(TerminalOutput, AttributesBecomeSgrInBiosColourOrder) {
   }
 }
 
-TEST(TerminalOutput, ColourDepthFromTheEnvironment) {
+TEST(TerminalOutput, ColourDepthFromTheEnvironmentAndWhenToAskTheTerminal) {
   struct Case {
     const char* Term;
     const char* ColorTerm;
     int Colors;
     const char* Override;
     ColorDepth Expected;
+    bool Ask;  // Expected is the depth when the terminal does not answer
   };
   const Case cases[] = {
-      {"xterm-256color", "truecolor", 256, nullptr, ColorDepth::TrueColor},
-      {"xterm", "24bit", 8, nullptr, ColorDepth::TrueColor},
-      {"tmux-256color", nullptr, 256, nullptr, ColorDepth::Sixteen},
-      {"screen", nullptr, 8, nullptr, ColorDepth::Eight},
-      {"linux", nullptr, -1, nullptr, ColorDepth::Eight},
-      {"unknown", nullptr, -1, nullptr, ColorDepth::Sixteen},
-      {"linux", nullptr, 8, "16", ColorDepth::Sixteen},
-      {"xterm-256color", "truecolor", 256, "8", ColorDepth::Eight},
-      {"screen", nullptr, 8, "truecolor", ColorDepth::TrueColor},
+      {"xterm-256color", "truecolor", 256, nullptr, ColorDepth::TrueColor, false},
+      {"xterm", "24bit", 8, nullptr, ColorDepth::TrueColor, false},
+      {"tmux-256color", nullptr, 256, nullptr, ColorDepth::Sixteen, false},
+      {"xterm", nullptr, 8, nullptr, ColorDepth::Eight, true},  // xterm's default TERM
+      {"rxvt", nullptr, 8, nullptr, ColorDepth::Eight, true},
+      {"screen", nullptr, 8, nullptr, ColorDepth::Eight, false},
+      {"screen.xterm-new", nullptr, 8, nullptr, ColorDepth::Eight, false},
+      {"linux", nullptr, -1, nullptr, ColorDepth::Eight, false},
+      {"linux", nullptr, 8, nullptr, ColorDepth::Eight, false},
+      {"unknown", nullptr, -1, nullptr, ColorDepth::Sixteen, false},
+      {"linux", nullptr, 8, "16", ColorDepth::Sixteen, false},
+      {"xterm", nullptr, 8, "8", ColorDepth::Eight, false},
+      {"xterm-256color", "truecolor", 256, "8", ColorDepth::Eight, false},
+      {"screen", nullptr, 8, "truecolor", ColorDepth::TrueColor, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Term);
-    EXPECT_EQ(hosts::ChooseColorDepth(c.Term, c.ColorTerm, c.Colors, c.Override), c.Expected);
+    SCOPED_TRACE(testing::Message() << c.Term << " " << c.Colors << " "
+                                    << (c.Override ? c.Override : "-"));
+    const hosts::ColorQuestion question =
+        hosts::ColorDepthQuestion(c.Term, c.ColorTerm, c.Colors, c.Override);
+    EXPECT_EQ(question.Known, c.Expected);
+    EXPECT_EQ(question.Ask, c.Ask);
   }
 }
 

@@ -23,8 +23,11 @@ TEST(Cp437Test, EveryByteShowsItsGlyphAndTheGlyphLeadsBack) {
     const Glyph& g = ShownGlyphs[byte];
     ASSERT_EQ(g.Byte, byte);
     EXPECT_EQ(platform::Cp437ToUnicode(g.Byte), g.Unicode) << byte;
-    // Byte 0 shows a blank, which leads back to the blank 32.
-    if (byte != 0) {
+    // Byte 0 shows a blank, which leads back to the blank 32; the glyphs of LF and CR lead
+    // back to nothing, as read back as those bytes they would break a line.
+    if (byte == '\n' || byte == '\r') {
+      EXPECT_EQ(platform::UnicodeToCp437(g.Unicode), -1) << byte;
+    } else if (byte != 0) {
       EXPECT_EQ(platform::UnicodeToCp437(g.Unicode), g.Byte) << byte;
     }
   }
@@ -57,6 +60,53 @@ TEST(Cp437Test, Utf8ConvertsOnlyWhenValid) {
   EXPECT_FALSE(platform::LooksLikeUtf8("plain ASCII"));
   EXPECT_FALSE(platform::LooksLikeUtf8("N\x84he"));
   EXPECT_EQ(platform::Cp437ToUtf8("N\x84he"), "N\xC3\xA4he");
+}
+
+TEST(Cp437Test, GlyphsOfLineFeedAndCarriageReturnNeverBreakALine) {
+  // Shown as on DOS, but a file's ♪ and ◙ are read as characters without a byte of their
+  // own: as 0Dh and 0Ah they would cut the name in two.
+  EXPECT_EQ(platform::Cp437ToUnicode(0x0D), U'♪');
+  EXPECT_EQ(platform::Cp437ToUnicode(0x0A), U'◙');
+  EXPECT_EQ(platform::UnicodeToCp437(U'♪'), -1);
+  EXPECT_EQ(platform::UnicodeToCp437(U'◙'), -1);
+  EXPECT_EQ(platform::UnicodeToCp437(U'\r'), 0x0D);
+  std::string out;
+  ASSERT_TRUE(platform::Utf8ToCp437("PS;1;2;3;4;5;Lied \u266A der Sterne\r\nUS;7;7;7 \u25D9\r\n", out));
+  EXPECT_EQ(out, "PS;1;2;3;4;5;Lied ? der Sterne\r\nUS;7;7;7 ?\r\n");
+}
+
+TEST(Cp437Test, DecodeUtf8TellsCutShortFromInvalid) {
+  struct Case {
+    const char* Bytes;
+    platform::Utf8Result Result;
+    char32_t Character;
+    size_t Used;
+  };
+  using R = platform::Utf8Result;
+  const Case cases[] = {
+      {"A", R::Valid, U'A', 1},
+      {"\xC3\xA4x", R::Valid, U'ä', 2},
+      {"\xE2\x82\xAC", R::Valid, U'€', 3},
+      {"\xF0\x9F\x98\x80", R::Valid, U'\U0001F600', 4},
+      {"\xE2\x82", R::Incomplete, 0, 0},      // the rest may come with the next read
+      {"\xF0", R::Incomplete, 0, 0},
+      {"\xE2\x41", R::Invalid, 0, 0},         // broken by an ASCII byte
+      {"\xC0\xAF", R::Invalid, 0, 0},         // over-long "/"
+      {"\xE0\x80\xAF", R::Invalid, 0, 0},     // over-long "/" in three bytes
+      {"\xED\xA0\x80", R::Invalid, 0, 0},     // a surrogate
+      {"\xF4\x90\x80\x80", R::Invalid, 0, 0}, // beyond U+10FFFF
+      {"\x80", R::Invalid, 0, 0},              // a stray continuation byte
+      {"\xFF", R::Invalid, 0, 0},
+  };
+  for (const Case& c : cases) {
+    size_t pos = 0;
+    char32_t character = 0;
+    EXPECT_EQ(platform::DecodeUtf8(c.Bytes, pos, character), c.Result) << c.Bytes;
+    EXPECT_EQ(pos, c.Used) << c.Bytes;
+    if (c.Result == R::Valid) {
+      EXPECT_EQ(character, c.Character) << c.Bytes;
+    }
+  }
 }
 
 }  // namespace

@@ -118,12 +118,14 @@ TEST_F(GraphicsTest, RecordedOperationsDrawTheSamePicture) {
     std::vector<std::string> Texts;
     int Clears = 0;
     void Clear() override { ++Clears; }
-    void Line(int x1, int y1, int x2, int y2, uint8_t c) override { Ops.push_back({'L', x1, y1, x2, y2, c}); }
+    void Line(int x1, int y1, int x2, int y2, uint8_t c) override {
+      Ops.push_back({'L', x1, y1, x2, y2, c});
+    }
     void Circle(int x, int y, int r, uint8_t c) override { Ops.push_back({'C', x, y, r, 0, c}); }
     void Pixel(int x, int y, uint8_t c) override { Ops.push_back({'P', x, y, 0, 0, c}); }
     void Text(int x, int y, std::string_view text, int height, uint8_t c) override {
-      Texts.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y) +
-                      " h" + std::to_string(height) + " c" + std::to_string(c));
+      Texts.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y) + " h" +
+                      std::to_string(height) + " c" + std::to_string(c));
     }
   } recorder;
   platform::SetDrawingRecorder(&recorder);
@@ -142,7 +144,8 @@ TEST_F(GraphicsTest, RecordedOperationsDrawTheSamePicture) {
   platform::Line(0, 0, 10, 10);  // no longer recorded
 
   EXPECT_EQ(recorder.Clears, 1);
-  EXPECT_EQ(recorder.Texts, (std::vector<std::string>{"Ab1\x84 \x81@400,30 h14 c14", "Rand@630,50 h14 c14"}));
+  EXPECT_EQ(recorder.Texts,
+            (std::vector<std::string>{"Ab1\x84 \x81@400,30 h14 c14", "Rand@630,50 h14 c14"}));
   std::vector<uint8_t> drawn;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) drawn.push_back(platform::PixelAt(x, y));
@@ -228,6 +231,12 @@ TEST_F(GraphicsTest, PaletteThroughTheVideoBios) {
   EXPECT_EQ(platform::ShownColor(6).G, 85);
   EXPECT_EQ(platform::ShownColor(6).B, 0);
   EXPECT_EQ(platform::ShownColor(15).G, 255);
+  // The standard registers show the one table of the 16 colours that the hosts send.
+  for (uint8_t c = 0; c < 16; ++c) {
+    EXPECT_EQ(platform::ShownColor(c).R, platform::StandardColors[c].R) << int(c);
+    EXPECT_EQ(platform::ShownColor(c).G, platform::StandardColors[c].G) << int(c);
+    EXPECT_EQ(platform::ShownColor(c).B, platform::StandardColors[c].B) << int(c);
+  }
 }
 
 TEST_F(GraphicsTest, OpeningAndClosingLeaveTheTextScreenAlone) {

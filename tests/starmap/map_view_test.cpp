@@ -164,6 +164,30 @@ TEST_F(MapViewTest, FreeMouseMovesTheCentreByMotion) {
   EXPECT_EQ(Current(), (View{0, 0, 0, 1500, 1500}));
 }
 
+TEST_F(MapViewTest, ClicksInFreeMouseModeLandOnTheCentre) {
+  host.SetMouse(true);
+  store::ListHead->X = store::ListHead->Z = 5000;  // far from the centre
+  Append(store::KindGS, 100, 7, 60);
+  Append(store::KindNE, -900, 8, 900);
+  const struct {
+    const char* Script;
+    View Expected;
+  } cases[] = {
+      // The pointer was never moved (the terminal's last report, clamped, is 20/20); each
+      // pass puts the hidden cursor back on the centre, so a click there keeps the centre.
+      {"F\npress left\nrelease", {0, 0, 0, 1500, 1500}},
+      // Motion first moves the centre; the click after it lands on the new centre.
+      {"F\nmotion 22 -11\npress left\nrelease", {150, 0, 75, 1500, 1500}},
+      // A right click snaps to the object nearest to the centre.
+      {"F\npress right\nrelease", {100, 7, 60, 1500, 1500}},
+  };
+  for (const auto& c : cases) {
+    starmap::FreeMouse = false;
+    RunMap(c.Script);
+    EXPECT_EQ(Current(), c.Expected) << c.Script;
+  }
+}
+
 TEST_F(MapViewTest, CursorFollowsTheVisibilityCounterThroughTheLoop) {
   host.SetMouse(true);
   const struct {

@@ -89,6 +89,31 @@ TEST_F(MouseTest, ClickCountsAfterReleaseAtTheFirstPollsPosition) {
   }
 }
 
+TEST_F(MouseTest, APressAndReleaseBeforeThePollIsOneClick) {
+  // A tap: both reports reach the driver before the map looks (one read of the terminal).
+  host.SetMouse(true);
+  starmap::MouseInit(true);
+  platform::MouseHostInput(250, 240, 1);
+  platform::MouseHostInput(250, 240, 0);
+  EXPECT_TRUE(starmap::MousePollClick());
+  EXPECT_EQ(starmap::MouseButtons, 1);
+  EXPECT_EQ(starmap::MouseX, 250);
+  // Seen once: the next poll finds the buttons up and nothing new.
+  EXPECT_FALSE(starmap::MousePollClick());
+  // A right tap while the left is held adds the right button to that click.
+  platform::MouseHostInput(250, 240, 1);
+  platform::MouseHostInput(250, 240, 3);
+  platform::MouseHostInput(250, 240, 1);
+  Keys("release");
+  EXPECT_TRUE(starmap::MousePollClick());
+  EXPECT_EQ(starmap::MouseButtons, 3);
+  // A reset forgets a press nobody saw.
+  platform::MouseHostInput(250, 240, 2);
+  platform::MouseHostInput(250, 240, 0);
+  starmap::MouseInit(true);
+  EXPECT_FALSE(starmap::MousePollClick());
+}
+
 TEST_F(MouseTest, KeysWaitingAtTheStartAreDroppedAndExtendedKeysRead) {
   host.SetMouse(true);
   starmap::MouseInit(true);
