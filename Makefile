@@ -56,5 +56,10 @@ fuzz:
 	  echo "$$n: $$(grep -o 'number_of_executed_units: *[0-9]*' build-fuzz/$$n.log | \
 	    grep -o '[0-9]*$$') runs"; done
 
+# clang-format and clang-tidy on the C++ files changed since the branch left main.
+.PHONY: lint
+lint: build
+	.ci/lint $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz build-clang

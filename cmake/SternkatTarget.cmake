@@ -15,23 +15,56 @@ function(sternkat_target target)
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# A library of one subsystem folder.
+# A library of one subsystem folder. Its headers are seen only by the targets that link it,
+# so an include across the boundary fails to compile: the library offers them from a folder
+# of its own in the build tree, include/<library>/<folder>/<header>, each a one-line header
+# that includes the real one. HEADERS, after the sources, names the headers of a library
+# that shares its folder with another; without it a library offers every header of its
+# folder that no library defined before it there has named.
 function(sternkat_library name)
-  add_library(${name} STATIC ${ARGN})
+  cmake_parse_arguments(L "" "" "HEADERS" ${ARGN})
+  add_library(${name} STATIC ${L_UNPARSED_ARGUMENTS})
   sternkat_target(${name})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(L_HEADERS)
+    set(headers ${L_HEADERS})
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.h)
+    get_directory_property(taken STERNKAT_OFFERED_HEADERS)
+    if(taken)
+      list(REMOVE_ITEM headers ${taken})
+    endif()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY STERNKAT_OFFERED_HEADERS ${headers})
+
+  set(offered ${CMAKE_BINARY_DIR}/include/${name})
+  # A header that moved away or was deleted must not stay reachable.
+  file(GLOB_RECURSE stale RELATIVE ${offered}/${folder} ${offered}/*)
+  if(stale)
+    list(REMOVE_ITEM stale ${headers})
+  endif()
+  foreach(header ${stale})
+    file(REMOVE ${offered}/${folder}/${header})
+  endforeach()
+  foreach(header ${headers})
+    file(CONFIGURE OUTPUT ${offered}/${folder}/${header}
+      CONTENT "#pragma once\n#include \"${CMAKE_CURRENT_SOURCE_DIR}/${header}\"\n")
+  endforeach()
+  target_include_directories(${name} PUBLIC ${offered})
 endfunction()
 
-# One GoogleTest executable per library, registered with CTest. Its cases carry the labels
-# "unit" and the subsystem, the name of the test folder, so that `ctest -L` selects them.
+# One GoogleTest executable per library, registered with CTest. LIBS are the libraries
+# whose headers the tests include (the hosts library where they drive the headless host).
+# Its cases carry the labels "unit" and the subsystem, the name of the test folder, so
+# that `ctest -L` selects them.
 function(sternkat_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   sternkat_target(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} sternkat_hosts GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 30)
   # Discovered cases cannot take a list of labels, so the folder gives them theirs.

@@ -37,8 +37,8 @@ const std::vector<OptionRule>& OptionRules() {
   return rules;
 }
 
-const std::vector<std::string> Commands = {"--help", "--version", "--import",
-                                           "--export", "--karte", "--liste"};
+const std::vector<std::string> Commands = {"--help",   "--version", "--import",
+                                           "--export", "--karte",   "--liste"};
 
 const OptionRule* FindRule(const std::string& name) {
   for (const OptionRule& rule : OptionRules())
@@ -60,6 +60,11 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
     if (comma == std::string::npos) return parts;
     start = comma + 1;
   }
+}
+
+[[noreturn]] void UnknownKind(const std::string& option, const std::string& code) {
+  throw UsageError("Die Option " + option + " kennt die Art »" + code +
+                   "« nicht (PS, OP, BH, SN, NE, GS, UM, US, MH).");
 }
 
 [[noreturn]] void Unknown(const std::string& name) {
@@ -115,15 +120,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const auto& [rule, value] : given) {
     if (std::find(rule->Commands.begin(), rule->Commands.end(), line.Command) ==
         rule->Commands.end())
-      throw UsageError("Die Option " + std::string(rule->Name) + " gilt nicht für " +
-                       line.Command + ".");
+      throw UsageError("Die Option " + std::string(rule->Name) + " gilt nicht für " + line.Command +
+                       ".");
     line.Options[rule->Name] = value;
   }
   return line;
 }
 
-int32_t ParseNumber(const std::string& option, const std::string& text, int64_t low,
-                    int64_t high) {
+int32_t ParseNumber(const std::string& option, const std::string& text, int64_t low, int64_t high) {
   int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -151,9 +155,7 @@ std::vector<bool> ParseKinds(const std::string& option, const std::string& text)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     int kind = 0;
     while (kind < store::KindCount && code != store::KindCodes[kind]) ++kind;
-    if (kind == store::KindCount)
-      throw UsageError("Die Option " + option + " kennt die Art »" + code +
-                       "« nicht (PS, OP, BH, SN, NE, GS, UM, US, MH).");
+    if (kind == store::KindCount) UnknownKind(option, code);
     shown[kind] = true;
   }
   return shown;

@@ -20,9 +20,9 @@ struct UsageError : std::runtime_error {
 };
 
 struct CommandLine {
-  std::string Command;                        // "--import", "--karte", …
-  std::vector<std::string> Operands;          // the arguments that are no options
-  std::map<std::string, std::string> Options; // "--bezug" → "1,2,3"; switches → ""
+  std::string Command;                         // "--import", "--karte", …
+  std::vector<std::string> Operands;           // the arguments that are no options
+  std::map<std::string, std::string> Options;  // "--bezug" → "1,2,3"; switches → ""
 
   bool Has(const std::string& option) const { return Options.count(option) != 0; }
   // The option's value, or Fallback when it is not given.

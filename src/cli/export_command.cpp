@@ -94,8 +94,7 @@ int RunExport(const CommandLine& line) {
   if (format != "exp" && format != "csv" && format != "json")
     throw UsageError("Unbekanntes Format »" + format + "« für --export: exp, csv oder json.");
   const bool withDistance = TakeReferencePoint(line);
-  if (withDistance && format == "exp")
-    throw UsageError("--bezug gilt nur für csv und json.");
+  if (withDistance && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
   const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 

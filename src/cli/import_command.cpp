@@ -45,8 +45,8 @@ int RunImport(const CommandLine& line) {
     for (const std::string& fileName : line.Operands) {
       exchange::MergeCounts = {};
       try {
-        const bool exchangeFile = line.Has("--austausch") ||
-                                  (!line.Has("--bericht") && LooksLikeExchangeFile(fileName));
+        const bool exchangeFile =
+            line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(fileName));
         if (exchangeFile)
           exchange::MergeExchangeFile(fileName, &index);
         else
@@ -60,8 +60,8 @@ int RunImport(const CommandLine& line) {
         continue;
       }
       const exchange::MergeTally& counts = exchange::MergeCounts;
-      std::cout << fileName << ": " << counts.New << " neu, " << counts.Refined
-                << " verfeinert, " << counts.Unchanged << " unverändert\n";
+      std::cout << fileName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
+                << counts.Unchanged << " unverändert\n";
     }
   }
   std::cout.flush();

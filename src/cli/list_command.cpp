@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "console/reference_point.h"
 #include "console/sort.h"
+#include "console/toolkit.h"
 #include "store/object_list.h"
 
 namespace cli {
@@ -18,12 +19,19 @@ namespace {
 
 constexpr int ColumnCount = 10;
 // Columns whose values stand right-aligned (the numbers); the name is left-aligned.
-constexpr bool RightAligned[ColumnCount] = {true, false, true, true, true,
+constexpr bool RightAligned[ColumnCount] = {true, false, true, true,  true,
                                             true, true,  true, false, true};
 
 // A field the object's kind does not use, as the browser's "--".
 std::string Count(const std::optional<int>& value) {
   return value ? std::to_string(*value) : std::string("--");
+}
+
+// The distance as the browser writes it (its rounding, the exponent form from 10^9 on),
+// without the blanks that fill its column.
+std::string ListDistance(const store::SpaceObject& object) {
+  std::string text = console::RealToStr(console::DistanceToReference(object), 1, 2);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
 // The columns of one row, each with its width in characters on the screen.
@@ -36,11 +44,16 @@ Row RowOf(const store::SpaceObject& object) {
   const ObjectFields f = FieldsOf(object);
   Row row;
   const std::string name = object.Kind == store::KindPS ? object.Name : "--";
-  std::string cells[ColumnCount] = {std::to_string(f.Number), f.Kind, std::to_string(f.X),
-                                    std::to_string(f.Y),      std::to_string(f.Z),
-                                    Count(f.Planets),         Count(f.Moons),
-                                    Count(f.Stars),           Utf8(name),
-                                    DistanceText(object)};
+  std::string cells[ColumnCount] = {std::to_string(f.Number),
+                                    f.Kind,
+                                    std::to_string(f.X),
+                                    std::to_string(f.Y),
+                                    std::to_string(f.Z),
+                                    Count(f.Planets),
+                                    Count(f.Moons),
+                                    Count(f.Stars),
+                                    Utf8(name),
+                                    ListDistance(object)};
   for (int c = 0; c < ColumnCount; ++c) {
     row.Cells[c] = std::move(cells[c]);
     // Code page 437 has one byte a character, so the name's width is its stored length.

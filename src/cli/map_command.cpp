@@ -60,7 +60,8 @@ void SetUpView(const CommandLine& line) {
   }
   if (line.Has("--bereich")) {
     // + and - keep the half-widths at 100 or more.
-    starmap::MapDX = starmap::MapDZ = ParseNumber("--bereich", line.Value("--bereich"), 100, INT32_MAX);
+    starmap::MapDX = starmap::MapDZ =
+        ParseNumber("--bereich", line.Value("--bereich"), 100, INT32_MAX);
   }
   starmap::MapWithPanel = !line.Has("--breit");
   store::ShowNames = line.Has("--namen");

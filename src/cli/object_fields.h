@@ -12,7 +12,7 @@ namespace cli {
 
 struct ObjectFields {
   int32_t Number = 0;
-  std::string Kind;                 // the kind code
+  std::string Kind;  // the kind code
   int32_t X = 0, Y = 0, Z = 0;
   std::optional<int> Planets;       // planetary systems
   std::optional<int> Moons;         // planetary systems

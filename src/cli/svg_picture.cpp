@@ -58,21 +58,22 @@ void SvgRecorder::Pixel(int x, int y, uint8_t color) {
 }
 
 void SvgRecorder::Text(int x, int y, std::string_view text, int height, uint8_t color) {
-  elements_.push_back({Element::Type::Text, x, y, platform::TextWidth(text), height, color,
-                       std::string(text)});
+  elements_.push_back(
+      {Element::Type::Text, x, y, platform::TextWidth(text), height, color, std::string(text)});
 }
 
 std::string SvgRecorder::Svg() const {
   const int width = platform::GraphicsWidth, height = platform::GraphicsHeight;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                    std::to_string(width) + "\" height=\"" + std::to_string(height) +
-                    "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-                    std::to_string(height) + "\">\n";
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+      std::to_string(width) + " " + std::to_string(height) + "\">\n";
   svg += "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
          "\" fill=\"" + Colour(0) + "\"/>\n";
-  svg += "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" "
-         "stroke-linejoin=\"miter\">\n";
+  svg +=
+      "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" "
+      "stroke-linejoin=\"miter\">\n";
   // Lines that follow one another in one colour become one path; a line that starts where
   // the previous one ended continues it.
   std::string path;

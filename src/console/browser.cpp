@@ -158,12 +158,8 @@ bool Navigate(uint8_t scanCode) {
       if (store::SpaceObject* p = NextVisible(current)) current = p;
       return true;
     }
-    case platform::scan::PgUp:
-      current = PageFrom(current, false);
-      return true;
-    case platform::scan::PgDn:
-      current = PageFrom(current, true);
-      return true;
+    case platform::scan::PgUp: current = PageFrom(current, false); return true;
+    case platform::scan::PgDn: current = PageFrom(current, true); return true;
     case platform::scan::Home:
       while (current->Prev != nullptr) current = current->Prev;
       return true;

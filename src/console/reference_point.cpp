@@ -18,6 +18,8 @@ double DistanceFrom(const store::SpaceObject& o, int32_t x, int32_t y, int32_t z
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double DistanceToReference(const store::SpaceObject& o) { return DistanceFrom(o, RefX, RefY, RefZ); }
+double DistanceToReference(const store::SpaceObject& o) {
+  return DistanceFrom(o, RefX, RefY, RefZ);
+}
 
 }  // namespace console

@@ -12,6 +12,7 @@
 #include "console/toolkit.h"
 #include "exchange/exchange_file.h"
 #include "exchange/scan_report.h"
+#include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "starmap/graphics_startup.h"
@@ -49,14 +50,16 @@ bool ConfirmWipe() {
 // (after space was freed, say). True for J, false for N, and false when no answer can be
 // had (a script that has run out).
 bool OfferSaveAgain(const platform::IoFailure& failure) {
-  const std::string name = platform::EscapedForTerminal(failure.FileName);
+  // The name as the file system spells it, in code page 437 where it is UTF-8.
+  std::string name = failure.FileName, shown;
+  if (platform::Utf8ToCp437(name, shown)) name = shown;
   const std::string lines[] = {
       "Der Katalog wurde nicht gespeichert (Fehler " + std::to_string(failure.Code) + " bei " +
           name.substr(0, 40) + "):",
       platform::IoFailureReason(failure),
       "Nochmal versuchen (J/N)? Bei N bleibt der alte Katalog.",
   };
-  SetColors(15, 12);
+  SetColors(White, LightRed);
   for (int row = 0; row < 3; ++row) {
     platform::GotoXY(1, static_cast<uint8_t>(11 + row));
     platform::ClrEol();
@@ -106,8 +109,8 @@ void LockCatalogue() {
   platform::ProgramExit locked;
   locked.Code = store::CatalogueLockedCode;
   locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
-                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6" "ffnet. Bitte dort beenden "
-                  "und dann neu starten.";
+                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6"
+                  "ffnet. Bitte dort beenden und dann neu starten.";
   throw locked;
 }
 

@@ -29,8 +29,22 @@ inline TextCell& CellAt(int column, int row) {  // 1-based, absolute
 // The 16 colours of the attribute byte, by their DOS names; the first eight are also the
 // backgrounds. The graphics screen's default palette uses the same numbers.
 enum Color : uint8_t {
-  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey,
-  DarkGrey, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGrey,
+  DarkGrey,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White
 };
 
 // The attribute used for text written and lines cleared from now on.

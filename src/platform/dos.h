@@ -23,8 +23,9 @@ struct IoFailure : ProgramExit {
   std::string FileName;
   int Errno = 0;  // the system's reason, where one is known
 };
-// The reason of a failure in the program's words (code page 437): the system's reason
-// where one is known ("Der Datentr\x84ger ist voll."), else the run-time's error text.
+// The reason of a failure in the program's words (code page 437, at most 40 characters):
+// the system's reason where one is known ("Der Datentr\x84ger ist voll."), else the
+// run-time's error text.
 std::string IoFailureReason(const IoFailure& failure);
 
 // An end asked for from outside (SIGHUP, SIGTERM), served where the program's data are

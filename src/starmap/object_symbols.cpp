@@ -244,8 +244,8 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
     if (!ReachesColumns(sx, SymbolReach)) {
       if (!labelled) continue;
       // A label centred on the symbol reaches half its width to each side.
-      const std::string counts = CountsLabel(static_cast<uint8_t>(p->PlanetsOrStars),
-                                             static_cast<uint8_t>(p->Moons));
+      const std::string counts =
+          CountsLabel(static_cast<uint8_t>(p->PlanetsOrStars), static_cast<uint8_t>(p->Moons));
       int half = std::max(platform::TextWidth(p->Name), platform::TextWidth(counts)) / 2 + 1;
       if (!ReachesColumns(sx, half)) continue;
     }

@@ -195,6 +195,7 @@ TEST_F(StartupTest, AFailedFinalSaveIsOfferedAgainUntilItWorksOrIsDeclined) {
     fixing.AddKeys("Enter\nEsc\nJ");  // the missing-file message, then quit
     if (*c.Answer) fixing.AddKeys(c.Answer);
     if (c.FolderComesBack) fixing.Fix = [] { fs::create_directory("stick"); };
+    store::FreeList();  // the list of the run before, which ended on its error
     EXPECT_EQ(Run({}), c.ExpectedCode);
     if (c.ExpectedCode != 0) {
       ExpectRowStarts(11, "Der Katalog wurde nicht gespeichert (Fehler 3 bei Sternkat.dat):");
@@ -209,6 +210,7 @@ TEST_F(StartupTest, AFailedFinalSaveIsOfferedAgainUntilItWorksOrIsDeclined) {
     EXPECT_TRUE(fs::is_symlink("Sternkat.dat"));
     EXPECT_TRUE(fixing.ScriptDone());
     platform::InstallHost(&host);
+    store::FreeList();  // a run that ends on the error leaves its list, as the process would
   }
 }
 

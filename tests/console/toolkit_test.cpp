@@ -67,9 +67,10 @@ TEST(StrToIntTest, TakesEveryDigitAndWrapsModulo65536) {
     int16_t Expected;
   };
   const Case cases[] = {
-      {"7", 7},         {"a1b2", 12},   {"", 0},      {"32767", 32767}, {"32768", -32768},
-      {"65539", 3},     {"2147483648", 0},  // past the 32 bits of an int, still wrapping
-      {"12345678901234567890", 2770},
+      {"7", 7},          {"a1b2", 12},
+      {"", 0},           {"32767", 32767},
+      {"32768", -32768}, {"65539", 3},
+      {"2147483648", 0}, {"12345678901234567890", 2770},  // past the 32 bits of an int
   };
   for (const Case& c : cases) EXPECT_EQ(console::StrToInt(c.Text), c.Expected) << c.Text;
 }

@@ -288,8 +288,8 @@ TEST(FileNameTest, NamesOnStandardErrorShowControlsEscaped) {
   };
   for (const Case& c : {Case{"r\x1b]0;PWN\a.txt", "r\\x1b]0;PWN\\x07.txt"},
                         Case{"W\xC3\xB6lfe.txt", "W\xC3\xB6lfe.txt"},  // UTF-8 stays
-                        Case{"csi\xC2\x9B" "2J", "csi\\xc2\\x9b2J"},    // a C1 control
-                        Case{"lat1\xF6.txt", "lat1\\xf6.txt"},          // not UTF-8
+                        Case{"csi\xC2\x9B\x32J", "csi\\xc2\\x9b2J"},   // a C1 control
+                        Case{"lat1\xF6.txt", "lat1\\xf6.txt"},         // not UTF-8
                         Case{"a\\b\r\n\x7F", "a\\x5cb\\x0d\\x0a\\x7f"}}) {
     EXPECT_EQ(platform::EscapedForTerminal(c.Name), c.Shown);
   }
@@ -298,6 +298,20 @@ TEST(FileNameTest, NamesOnStandardErrorShowControlsEscaped) {
   } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.Report.find('\x1b'), std::string::npos);
     EXPECT_NE(exit.Report.find("r\\x1b]0;PWN\\x07.txt"), std::string::npos);
+  }
+}
+
+TEST(FileNameTest, EveryReasonFitsTheMessageBarBesideItsHeading) {
+  // "Bild nicht gespeichert (Fehler 101): " and the reason share one row of 80.
+  for (int errnoValue : {ENOSPC, EDQUOT, EFBIG, EROFS, EACCES, EPERM, ENOENT, ENOTDIR, EIO, 0}) {
+    for (int code : {2, 3, 5, 100, 101, 103, 150}) {
+      platform::IoFailure failure;
+      failure.Code = code;
+      failure.Errno = errnoValue;
+      const std::string reason = platform::IoFailureReason(failure);
+      EXPECT_LE(reason.size(), 40u) << reason;
+      EXPECT_EQ(reason.back(), '.') << reason;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "hosts/headless_host.h"
 #include "platform/crt.h"
@@ -103,6 +104,65 @@ TEST_F(GraphicsTest, ShapesArePixelExact) {
     c.Draw();
     EXPECT_EQ(Picture(c.X, c.Y, c.W, c.H), c.Expected) << c.What;
   }
+}
+
+// Every drawing operation reaches a recorder, a text as its strokes too: drawing what was
+// recorded again gives the same planes.
+TEST_F(GraphicsTest, RecordedOperationsDrawTheSamePicture) {
+  struct Recorder : platform::DrawingRecorder {
+    struct Op {
+      char What;
+      int A, B, C, D;
+      uint8_t Color;
+    };
+    std::vector<Op> Ops;
+    std::vector<std::string> Texts;
+    int Clears = 0;
+    void Clear() override { ++Clears; }
+    void Line(int x1, int y1, int x2, int y2, uint8_t c) override {
+      Ops.push_back({'L', x1, y1, x2, y2, c});
+    }
+    void Circle(int x, int y, int r, uint8_t c) override { Ops.push_back({'C', x, y, r, 0, c}); }
+    void Pixel(int x, int y, uint8_t c) override { Ops.push_back({'P', x, y, 0, 0, c}); }
+    void Text(int x, int y, std::string_view text, int height, uint8_t c) override {
+      Texts.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y) + " h" +
+                      std::to_string(height) + " c" + std::to_string(c));
+    }
+  } recorder;
+  platform::SetDrawingRecorder(&recorder);
+  platform::ClearViewport();
+  platform::SetColor(10);
+  platform::Rectangle(20, 20, 620, 460);
+  platform::SetColor(7);
+  platform::Line(-50, 300, 700, 100);
+  platform::Circle(100, 100, 6);
+  platform::Circle(635, 5, 9);
+  platform::PutPixel(300, 200, 12);
+  platform::SetColor(14);
+  platform::OutTextXY(400, 30, "Ab1\x84 \x81");
+  platform::OutTextXY(630, 50, "Rand");
+  platform::SetDrawingRecorder(nullptr);
+  platform::Line(0, 0, 10, 10);  // no longer recorded
+
+  EXPECT_EQ(recorder.Clears, 1);
+  EXPECT_EQ(recorder.Texts,
+            (std::vector<std::string>{"Ab1\x84 \x81@400,30 h14 c14", "Rand@630,50 h14 c14"}));
+  std::vector<uint8_t> drawn;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) drawn.push_back(platform::PixelAt(x, y));
+  platform::ClearViewport();
+  for (const Recorder::Op& op : recorder.Ops) {
+    platform::SetColor(op.Color);
+    if (op.What == 'L') platform::Line(op.A, op.B, op.C, op.D);
+    if (op.What == 'C') platform::Circle(op.A, op.B, op.C);
+    if (op.What == 'P') platform::PutPixel(op.A, op.B, op.Color);
+  }
+  platform::Line(0, 0, 10, 10);
+  int differing = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) differing += platform::PixelAt(x, y) != drawn[y * 640 + x];
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(LitPixels(), 2000);
 }
 
 TEST_F(GraphicsTest, ClippingDropsWhatLiesOffTheScreen) {
