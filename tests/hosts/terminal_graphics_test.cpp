@@ -3,6 +3,7 @@
 // a pseudo-terminal that plays silent, kitty, sixel and tmux terminals; and the terminal
 // host shows the map on a pseudo-terminal across Ctrl-Z and fg.
 #include "hosts/terminal_graphics.h"
+#include "hosts/terminal_probe.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
