@@ -59,7 +59,7 @@ bool OfferSaveAgain(const platform::IoFailure& failure) {
       platform::IoFailureReason(failure),
       "Nochmal versuchen (J/N)? Bei N bleibt der alte Katalog.",
   };
-  SetColors(15, 12);
+  SetColors(White, LightRed);
   for (int row = 0; row < 3; ++row) {
     platform::GotoXY(1, static_cast<uint8_t>(11 + row));
     platform::ClrEol();
