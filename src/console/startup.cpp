@@ -110,8 +110,7 @@ void LockCatalogue() {
   locked.Code = store::CatalogueLockedCode;
   locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
                   "\" ist schon in einem anderen Sternkat ge\xC3\xB6"
-                  "ffnet. Bitte dort beenden "
-                  "und dann neu starten.";
+                  "ffnet. Bitte dort beenden und dann neu starten.";
   throw locked;
 }
 

@@ -183,6 +183,7 @@ int GetMaxX() { return GraphicsWidth - 1; }
 int GetMaxY() { return GraphicsHeight - 1; }
 
 void SetDrawingRecorder(DrawingRecorder* r) { recorder = r; }
+DrawingRecorder* ActiveDrawingRecorder() { return recorder; }
 
 void ClearViewport() {
   FillScreen(0);

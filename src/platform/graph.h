@@ -92,5 +92,7 @@ class DrawingRecorder {
 };
 // Hands every following drawing operation to Recorder as well (none: stop).
 void SetDrawingRecorder(DrawingRecorder* recorder);
+// The recorder set, or none.
+DrawingRecorder* ActiveDrawingRecorder();
 
 }  // namespace platform

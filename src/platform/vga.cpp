@@ -56,7 +56,11 @@ namespace detail {
 uint8_t* const planeMemory = planeStorage.data();
 uint64_t graphicsChanges = 0;
 uint8_t* pixelBatch = nullptr;
+std::vector<PixelWrite>* pixelRecording = nullptr;
 }  // namespace detail
+
+PixelRecording::PixelRecording(std::vector<PixelWrite>& into) { detail::pixelRecording = &into; }
+PixelRecording::~PixelRecording() { detail::pixelRecording = nullptr; }
 
 namespace {
 std::vector<uint8_t> batchStorage;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics_view.h"
 
@@ -34,16 +35,27 @@ void SetGraphicsMode(bool graphics);
 
 // Plane P as memory, for the graphics library (writes) and tests (reads).
 uint8_t* Plane(int p);
+// One pixel as WritePixel was asked to write it.
+struct PixelWrite {
+  int16_t X, Y;
+  uint8_t Color;
+};
+
 namespace detail {
 extern uint8_t* const planeMemory;  // the four planes, PlaneSize bytes apart
 extern uint64_t graphicsChanges;
 extern uint8_t* pixelBatch;         // one byte a pixel while a PixelBatch is open, else null
+extern std::vector<PixelWrite>* pixelRecording;  // while a PixelRecording is open
 }  // namespace detail
 
 // Sets one pixel to Color (0..15) in all four planes; pixels outside the screen are ignored.
 // Inline and without branches per plane: the star map draws millions of them.
 inline void WritePixel(int x, int y, uint8_t color) {
   if (x < 0 || y < 0 || x >= GraphicsWidth || y >= GraphicsHeight) return;
+  if (detail::pixelRecording) [[unlikely]] {
+    detail::pixelRecording->push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), color});
+    return;
+  }
   ++detail::graphicsChanges;
   if (detail::pixelBatch) {
     detail::pixelBatch[static_cast<size_t>(y) * GraphicsWidth + static_cast<size_t>(x)] = color;
@@ -68,6 +80,16 @@ class PixelBatch {
   ~PixelBatch();
   PixelBatch(const PixelBatch&) = delete;
   PixelBatch& operator=(const PixelBatch&) = delete;
+};
+
+// While open, WritePixel writes nothing and appends each pixel it is given to Into: the
+// pixels of a drawing, to be stamped many times (the star map's symbols).
+class PixelRecording {
+ public:
+  explicit PixelRecording(std::vector<PixelWrite>& into);
+  ~PixelRecording();
+  PixelRecording(const PixelRecording&) = delete;
+  PixelRecording& operator=(const PixelRecording&) = delete;
 };
 // Fills the visible picture with one colour.
 void FillScreen(uint8_t color);

@@ -3,14 +3,17 @@
 #include "starmap/object_symbols.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
+#include "platform/vga.h"
 #include "platform/wrapping.h"
 
 namespace starmap {
@@ -52,6 +55,81 @@ bool Project(int32_t origin, int32_t delta, int32_t half, int sign, int64_t& out
   out = value;
   return true;
 }
+// A symbol as the pixels it writes around its centre, so a million of them are stamped
+// instead of drawn line by line. Only the last write of each pixel is kept: a stamp's
+// writes follow one another, so the rest would be overwritten anyway.
+struct Stamp {
+  std::vector<platform::PixelWrite> Pixels;  // relative to the centre
+};
+
+enum StampKind { StampPS, StampOP1, StampOP2, StampOP3, StampOP4, StampBH, StampSN, StampNE,
+                 StampGS, StampUM, StampUS, StampMH, StampCount };
+
+Stamp RecordStamp(void (*draw)(int, int)) {
+  constexpr int Cx = 320, Cy = 240;  // far enough from every edge for the whole symbol
+  std::vector<platform::PixelWrite> writes;
+  {
+    platform::PixelRecording recording(writes);
+    draw(Cx, Cy);
+  }
+  Stamp stamp;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < writes.size() && !later; ++j)
+      later = writes[j].X == writes[i].X && writes[j].Y == writes[i].Y;
+    if (!later) {
+      stamp.Pixels.push_back({static_cast<int16_t>(writes[i].X - Cx),
+                              static_cast<int16_t>(writes[i].Y - Cy), writes[i].Color});
+    }
+  }
+  return stamp;
+}
+
+const std::array<Stamp, StampCount>& Stamps() {
+  static const std::array<Stamp, StampCount> stamps = [] {
+    const uint8_t color = platform::GetColor();  // recording draws change it; put it back
+    const bool names = store::ShowNames;
+    store::ShowNames = false;
+    std::array<Stamp, StampCount> made;
+    made[StampPS] = RecordStamp([](int x, int y) { DrawPlanetSystem(x, y, "", 0, 0); });
+    made[StampOP1] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 1); });
+    made[StampOP2] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 2); });
+    made[StampOP3] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 3); });
+    made[StampOP4] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 4); });
+    made[StampBH] = RecordStamp(DrawBlackHole);
+    made[StampSN] = RecordStamp(DrawSupernova);
+    made[StampNE] = RecordStamp(DrawNeutronStar);
+    made[StampGS] = RecordStamp(DrawGasCloud);
+    made[StampUM] = RecordStamp(DrawUnknownMass);
+    made[StampUS] = RecordStamp(DrawUnknownStar);
+    made[StampMH] = RecordStamp(DrawMegaBlackHole);
+    store::ShowNames = names;
+    platform::SetColor(color);
+    return made;
+  }();
+  return stamps;
+}
+
+// One unlabelled symbol drawn with lines, circles and pixels.
+void DrawSymbol(const store::SpaceObject& p, int x, int y) {
+  switch (p.Kind) {
+    case store::KindPS: DrawPlanetSystem(x, y, p.Name, 0, 0); break;
+    case store::KindOP: DrawStarSystem(x, y, static_cast<uint8_t>(p.PlanetsOrStars)); break;
+    case store::KindBH: DrawBlackHole(x, y); break;
+    case store::KindSN: DrawSupernova(x, y); break;
+    case store::KindNE: DrawNeutronStar(x, y); break;
+    case store::KindGS: DrawGasCloud(x, y); break;
+    case store::KindUM: DrawUnknownMass(x, y); break;
+    case store::KindUS: DrawUnknownStar(x, y); break;
+    case store::KindMH: DrawMegaBlackHole(x, y); break;
+    default: break;
+  }
+}
+
+void DrawStamp(const Stamp& stamp, int x, int y) {
+  for (const platform::PixelWrite& p : stamp.Pixels) platform::WritePixel(x + p.X, y + p.Y, p.Color);
+}
+
 // The label above a planetary system: "planets,moons".
 std::string CountsLabel(uint8_t planets, uint8_t moons) {
   return console::IntToStr(planets) + "," + console::IntToStr(moons);
@@ -148,6 +226,10 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
   // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
   const int32_t left = WrappingSubtract(centreX, mapDX), right = WrappingAdd(centreX, mapDX);
   const int32_t bottom = WrappingSubtract(centreZ, mapDZ), top = WrappingAdd(centreZ, mapDZ);
+  // A recorder of the drawing operations (the SVG picture) gets them as they are drawn.
+  const std::array<Stamp, StampCount>* stamps =
+      platform::ActiveDrawingRecorder() ? nullptr : &Stamps();
+  bool white = false;
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     if (!store::IsKindVisible(p->Kind)) continue;
     if (withPanel && !(left < p->X && p->X < right && bottom < p->Z && p->Z < top)) continue;
@@ -167,40 +249,39 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
       int half = std::max(platform::TextWidth(p->Name), platform::TextWidth(counts)) / 2 + 1;
       if (!ReachesColumns(sx, half)) continue;
     }
-    int x = static_cast<int>(sx), y = static_cast<int>(sy);
-    auto low8 = [](int16_t v) { return static_cast<uint8_t>(v); };
-    switch (p->Kind) {
-      case store::KindPS:
-        DrawPlanetSystem(x, y, p->Name, low8(p->PlanetsOrStars), low8(p->Moons));
-        break;
-      case store::KindOP:
-        DrawStarSystem(x, y, low8(p->PlanetsOrStars));
-        break;
-      case store::KindBH:
-        DrawBlackHole(x, y);
-        break;
-      case store::KindSN:
-        DrawSupernova(x, y);
-        break;
-      case store::KindNE:
-        DrawNeutronStar(x, y);
-        break;
-      case store::KindGS:
-        DrawGasCloud(x, y);
-        break;
-      case store::KindUM:
-        DrawUnknownMass(x, y);
-        break;
-      case store::KindUS:
-        DrawUnknownStar(x, y);
-        break;
-      case store::KindMH:
-        DrawMegaBlackHole(x, y);
-        break;
-      default:
-        break;  // a stored kind outside 0..8 has no symbol
+    const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+    if (labelled) {
+      DrawPlanetSystem(x, y, p->Name, static_cast<uint8_t>(p->PlanetsOrStars),
+                       static_cast<uint8_t>(p->Moons));
+      continue;
     }
+    int stamp = -1;
+    switch (p->Kind) {
+      case store::KindPS: stamp = StampPS; break;
+      case store::KindOP: {
+        const auto stars = static_cast<uint8_t>(p->PlanetsOrStars);
+        if (stars >= 1 && stars <= 4) stamp = StampOP1 + stars - 1;
+        break;  // no symbol for other numbers of stars
+      }
+      case store::KindBH: stamp = StampBH; break;
+      case store::KindSN: stamp = StampSN; break;
+      case store::KindNE: stamp = StampNE; break;
+      case store::KindGS: stamp = StampGS; break;
+      case store::KindUM: stamp = StampUM; break;
+      case store::KindUS: stamp = StampUS; break;
+      case store::KindMH: stamp = StampMH; break;
+      default: break;  // a stored kind outside 0..8 has no symbol
+    }
+    if (stamp < 0) continue;
+    if (stamps) {
+      DrawStamp((*stamps)[static_cast<size_t>(stamp)], x, y);
+    } else {
+      DrawSymbol(*p, x, y);
+    }
+    // Every symbol but the star systems' leaves the drawing colour white.
+    if (p->Kind != store::KindOP) white = true;
   }
+  if (white) platform::SetColor(White);
 }
 
 }  // namespace starmap

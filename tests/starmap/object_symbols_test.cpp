@@ -128,6 +128,48 @@ class DrawObjectsTest : public SymbolsTest {
   }
 };
 
+// Symbols are stamped from the pixels they were once drawn with; with a recorder of the
+// drawing operations they are drawn with lines and circles. Both give the same screen, at
+// the edges too, where a symbol is cut off, in either drawing order of overlapping ones.
+TEST_F(DrawObjectsTest, StampedSymbolsAreTheDrawnOnesPixelForPixel) {
+  struct NoRecorder : platform::DrawingRecorder {
+    void Clear() override {}
+    void Line(int, int, int, int, uint8_t) override {}
+    void Circle(int, int, int, uint8_t) override {}
+    void Pixel(int, int, uint8_t) override {}
+    void Text(int, int, std::string_view, int, uint8_t) override {}
+  };
+  ClearList();
+  // Every kind (the star systems with 0 to 5 stars) along a line and on the four edges of
+  // the wide map's screen, half off it; a few on top of one another.
+  const int32_t spots[][2] = {{0, 0},      {2, 1},     {-3, 2},     {2200, 100}, {-2150, 0},
+                              {0, 1630},   {50, -1650}, {2255, 1640}, {-2255, -1635}};
+  int n = 0;
+  for (const auto& spot : spots) {
+    for (int kind = 0; kind < store::KindCount; ++kind) {
+      store::SpaceObject* p = Append(static_cast<store::ObjectKind>(kind),
+                                     spot[0] + 7 * (n % 5), 0, spot[1] - 5 * (n % 3));
+      p->PlanetsOrStars = static_cast<int16_t>(n % 6);
+      ++n;
+    }
+  }
+  for (bool withPanel : {false, true}) {
+    SCOPED_TRACE(withPanel ? "panel" : "wide");
+    platform::SetColor(3);
+    Draw(0, 0, 1500, withPanel);
+    const std::string stamped = Picture(0, 0, 640, 480);
+    const uint8_t stampedColor = platform::GetColor();
+    NoRecorder recorder;
+    platform::SetDrawingRecorder(&recorder);
+    platform::SetColor(3);
+    Draw(0, 0, 1500, withPanel);
+    platform::SetDrawingRecorder(nullptr);
+    EXPECT_EQ(stamped, Picture(0, 0, 640, 480));
+    EXPECT_EQ(stampedColor, platform::GetColor());
+    EXPECT_GT(LitPixels(), 100);
+  }
+}
+
 TEST_F(DrawObjectsTest, PanelModeDrawsOnlyStrictlyInsideTheWindow) {
   store::KindVisible[store::KindMH] = false;  // the list head
   const struct {
