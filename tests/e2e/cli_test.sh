@@ -175,6 +175,42 @@ dir=$(fresh)
 run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
 grep -q 'Laufzeitfehler 3 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
+if [ -w /dev/full ]; then
+  for args in --help --version "--export csv" --liste; do
+    # shellcheck disable=SC2086
+    (cd "$dir" && "$sternkat" $args > /dev/full 2> err.txt)
+    rc=$?
+    [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
+    grep -q 'Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
+  done
+fi
+# A save past the file-size limit is write error 101 and leaves the old catalogue and no
+# temporary file; so is the export.
+dir=$(fresh)
+before=$(md5sum < "$dir/Sternkat.dat")
+awk 'BEGIN { printf "MH;0;0;0\r\n"; for (i = 1; i <= 3000; i++) printf "BH;%d;7;7\r\n", i }' > "$dir/viele.exp"
+(cd "$dir" && ulimit -f 20 && "$sternkat" --import viele.exp > out.txt 2> err.txt; echo $? > code.txt)
+[ "$(code "$dir")" = 101 ] || fail "save past the file-size limit gave $(code "$dir")"
+[ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "a failed save changed the catalogue"
+ls "$dir"/*.neu > /dev/null 2>&1 && fail "a failed save left $(ls "$dir"/*.neu)"
+run "$dir" --import viele.exp
+(cd "$dir" && ulimit -f 20 && "$sternkat" --export csv viele.csv > out.txt 2> err.txt; echo $? > code.txt)
+[ "$(code "$dir")" = 101 ] || fail "export past the file-size limit gave $(code "$dir")"
+ls "$dir" | grep -qE '\.neu$|^viele\.csv$' && fail "a failed write left: $(ls "$dir")"
+# A reader that stops early ends a long output quietly, and the import still saves.
+(cd "$dir" && "$sternkat" --liste 2> err.txt | head -1 > /dev/null)
+[ -s "$dir/err.txt" ] && fail "--liste into head: $(cat "$dir/err.txt")"
+dir=$(fresh)
+printf 'MH;0;0;0\r\nBH;4;5;6\r\n' > "$dir/eins.exp"
+# shellcheck disable=SC2046
+(cd "$dir" && "$sternkat" --import $(yes eins.exp | head -3000) 2> err.txt | head -1 > /dev/null)
+run "$dir" --export exp
+grep -q '^BH;4;5;6' "$dir/out.txt" || fail "an import whose reader stopped early did not save"
+# File names reach the terminal with their control bytes escaped.
+run "$dir" --import --probe $'fehlt\e[31m.txt'
+grep -qF 'fehlt\x1b[31m.txt: Datei nicht gefunden' "$dir/err.txt" || fail "import error: $(cat -v "$dir/err.txt")"
+run "$dir" --liste --katalog $'weg\e]0;x\a.dat'
+grep -qF 'Hinweis: weg\x1b]0;x\x07.dat nicht gefunden' "$dir/err.txt" || fail "note: $(cat -v "$dir/err.txt")"
 
 # --liste: the table; --arten filters, --sortiert gives F7's order.
 dir=$(fresh)
