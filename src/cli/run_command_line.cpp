@@ -82,8 +82,12 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   } catch (const platform::ProgramExit& exit) {
     code = exit.Code;
     if (!exit.Report.empty()) std::cerr << exit.Report << "\n";
-    // The memory screen: what it says on the text screen goes to standard error.
-    if (exit.Code == 255) std::cerr << hosts::HeadlessHost::ScreenText();
+    // The memory screen: what it says on the text screen goes to standard error, once the
+    // list has given back the memory that the text needs.
+    if (exit.Code == 255) {
+      store::FreeList();
+      std::cerr << hosts::HeadlessHost::ScreenText();
+    }
   } catch (const hosts::ScriptExhausted&) {
     std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
     code = 70;

@@ -206,6 +206,18 @@ printf 'MH;0;0;0\r\nBH;4;5;6\r\n' > "$dir/eins.exp"
 (cd "$dir" && "$sternkat" --import $(yes eins.exp | head -3000) 2> err.txt | head -1 > /dev/null)
 run "$dir" --export exp
 grep -q '^BH;4;5;6' "$dir/out.txt" || fail "an import whose reader stopped early did not save"
+# Memory that runs out during an import ends with the memory screen on standard error and
+# 255, wherever it runs out; never with an abort.
+awk 'BEGIN { for (i = 1; i <= 100000; i++) printf "BH;%d;1;1\r\n", i }' > "$dir/gross.exp"
+for limit in 16000 18000 20000 22000 24000 26000; do
+  (cd "$dir" && ulimit -v $limit && "$sternkat" --import --probe gross.exp > out.txt 2> err.txt; echo $? > code.txt)
+  if [ "$(code "$dir")" = 134 ] || grep -q 'terminate called' "$dir/err.txt"; then
+    fail "out of memory at $limit KiB: $(code "$dir") $(head -2 "$dir/err.txt")"
+  fi
+  if [ "$(code "$dir")" = 255 ]; then
+    grep -q 'nicht mehr genug Speicher' "$dir/err.txt" || fail "no memory screen at $limit KiB: $(cat "$dir/err.txt")"
+  fi
+done
 # File names reach the terminal with their control bytes escaped.
 run "$dir" --import --probe $'fehlt\e[31m.txt'
 grep -qF 'fehlt\x1b[31m.txt: Datei nicht gefunden' "$dir/err.txt" || fail "import error: $(cat -v "$dir/err.txt")"
