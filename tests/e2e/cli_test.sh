@@ -97,6 +97,28 @@ run "$dir" --import --probe second.exp
 # Forced as a report, an exchange file describes nothing.
 run "$dir" --bericht --import second.exp
 [ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 0 unverändert" ] || fail "--bericht: $(cat "$dir/out.txt")"
+# Turn reports (UTF-8 with LF, code page 437 with CR LF) count the same way: sightings that
+# a later report resolves (a star that is a star system, a mass that is a black hole), a
+# planetary system that gets its counts and then its name, and a sighting seen twice in
+# one report.
+dir=$(mktemp -d "$work/run.XXXX")
+printf '%s\n' 'Bordcomputer meldet:' '      Position : 0/0/5' '      Planetensystemabtastung:' \
+  '      Das Zentralgestirn trägt noch keinen Namen' '      Das System besitzt 0 Planeten und 0 Monde.' '' \
+  '      Ergebnisse der Raumabtastung relativ zur Schiffsposition:' '      Position : 0/0/5' \
+  '      Sternortung 10/0/-5' '      Massenortung 20/0/-5' '      Massenortung 20/0/-5' '' 'Ende' > "$dir/eins.txt"
+printf '%s\r\n' '      Das Schiff befindet sich in der N'$'\x84''he eines Sternensystemes.' \
+  '      2 Sterne umkreisen einander.' '      Position : 10/0/0' \
+  '      Das Schiff befindet sich in der N'$'\x84''he eines Black Holes.' '      Position : 20/0/0' \
+  '      Position : 0/0/5' '      Planetensystemabtastung:' \
+  '      Das Zentralgestirn tr'$'\x84''gt noch keinen Namen' '      Das System besitzt 4 Planeten und 2 Monde.' \
+  '      Planetensystem benennen:' '      Name: Heimat' \
+  '      Das Schiff befindet sich in der N'$'\x84''he eines Black Holes.' '      Position : 20/0/0' 'Ende' > "$dir/zwei.txt"
+run "$dir" --import eins.txt zwei.txt zwei.txt
+expected=$'eins.txt: 3 neu, 0 verfeinert, 1 unverändert\nzwei.txt: 0 neu, 4 verfeinert, 1 unverändert\nzwei.txt: 0 neu, 0 verfeinert, 5 unverändert'
+[ "$(cat "$dir/out.txt")" = "$expected" ] || fail "report counts: $(cat "$dir/out.txt")"
+run "$dir" --export exp
+printf 'MH;0;0;0\r\nBH;20;0;0\r\nOP;10;0;0;2\r\nPS;0;0;5;4;2;Heimat\r\n' | cmp -s - "$dir/out.txt" ||
+  fail "catalogue after the reports: $(tr -d '\r' < "$dir/out.txt" | tr '\n' ' ')"
 
 # --katalog names the catalogue; a save keeps the previous one as .bak; a catalogue that
 # another Sternkat holds is left alone with 75.
