@@ -103,7 +103,8 @@ hosts::TerminalGraphicsCaps CapsOf(const FrameMode& mode) {
   return caps;
 }
 
-// Arguments: the mode, and the objects on the screen. Each pass is a key: the centre moves
+// Arguments: the mode, the objects, and the spread of their coordinates (1400: all on the
+// screen; wider: a spread-out catalogue of which few are). Each pass is a key: the centre moves
 // (a pan), the map is drawn, captured and turned into the frame's bytes. The ratio is that
 // time over the time of encoding the same picture as a whole frame alone.
 void BM_KeyToFrame(benchmark::State& state) {
@@ -116,7 +117,7 @@ void BM_KeyToFrame(benchmark::State& state) {
   int driver = platform::DetectDriver, graphMode = 0;
   platform::InitGraph(driver, graphMode, "");
   platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
-  MapList list(state.range(1), 1400);
+  MapList list(state.range(1), static_cast<int32_t>(state.range(2)));
   for (bool& visible : store::KindVisible) visible = true;
   store::ShowNames = false;
   starmap::MapWithPanel = true;
@@ -190,7 +191,8 @@ void BM_PointerMoveAndIdle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyToFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {100000, 1000000}})
+    ->ArgsProduct({{0, 1, 2, 3}, {100000, 1000000}, {1400}})
+    ->ArgsProduct({{0, 1, 2, 3}, {300}, {5000}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointerMoveAndIdle)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

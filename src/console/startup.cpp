@@ -59,7 +59,7 @@ bool OfferSaveAgain(const platform::IoFailure& failure) {
       platform::IoFailureReason(failure),
       "Nochmal versuchen (J/N)? Bei N bleibt der alte Katalog.",
   };
-  SetColors(15, 12);
+  SetColors(White, LightRed);
   for (int row = 0; row < 3; ++row) {
     platform::GotoXY(1, static_cast<uint8_t>(11 + row));
     platform::ClrEol();
@@ -110,8 +110,7 @@ void LockCatalogue() {
   locked.Code = store::CatalogueLockedCode;
   locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
                   "\" ist schon in einem anderen Sternkat ge\xC3\xB6"
-                  "ffnet. Bitte dort beenden "
-                  "und dann neu starten.";
+                  "ffnet. Bitte dort beenden und dann neu starten.";
   throw locked;
 }
 

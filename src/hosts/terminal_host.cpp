@@ -19,10 +19,10 @@
 
 #include "hosts/hosts.h"
 #include "hosts/key_decoder.h"
-#include "hosts/terminal_signals.h"
 #include "hosts/terminal_graphics.h"
 #include "hosts/terminal_output.h"
 #include "hosts/terminal_probe.h"
+#include "hosts/terminal_signals.h"
 #include "hosts/tty_io.h"
 #include "platform/crt.h"
 #include "platform/dos.h"

@@ -1,9 +1,8 @@
 // The terminal's signal handling: every signal that ends the program gives the terminal back
-// first, Ctrl-Z gives it back while stopped and SIGCONT takes it again, SIGWINCH wakes the
-// host's loop to measure the terminal anew.
+// first; SIGHUP and SIGTERM instead ask for the end that saves, served at the next wait;
+// Ctrl-Z gives the terminal back while stopped and SIGCONT takes it again; SIGWINCH wakes
+// the host's loop to measure the terminal anew.
 #include "hosts/terminal_signals.h"
-
-#include "hosts/tty_io.h"
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cerrno>
 
 #include "hosts/terminal_output.h"
+#include "hosts/tty_io.h"
 #include "platform/dos.h"
 
 namespace hosts {
@@ -28,7 +28,7 @@ char keypadOff[64] = "";
 namespace {
 // The signals whose default action does not end the process; every other one that can be
 // caught, the real-time signals among them, gives the terminal back before it ends it.
-constexpr int HarmlessSignals[] = {SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN,
+constexpr int HarmlessSignals[] = {SIGCHLD, SIGCONT, SIGSTOP,  SIGTSTP, SIGTTIN,
                                    SIGTTOU, SIGURG,  SIGWINCH, SIGKILL};
 struct sigaction previousActions[NSIG];
 bool handled[NSIG] = {};

@@ -12,7 +12,6 @@ namespace {
 std::string chosenPath;  // set by SetDataFilePath; "" for Sternkat.dat here
 std::string lockName;    // the lock file held, "" for none
 
-
 void PutLong(ObjectRecord& r, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
   for (size_t i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(u >> (8 * i));

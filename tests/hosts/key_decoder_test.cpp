@@ -432,7 +432,9 @@ TEST(TerminalHostOnPty, KeypadTransmitModeIsOnWhileRunningAndOffOnEveryWayOut) {
     ASSERT_NE(off, std::string::npos) << Printable(screen);
     EXPECT_GT(off, on);
     EXPECT_LT(off, screen.rfind("\x1b[?1049l"));
-    if (!bySignal) EXPECT_EQ(ReadAll(child.Results), "0,82;0,83;0,72;13,0;");
+    if (!bySignal) {
+      EXPECT_EQ(ReadAll(child.Results), "0,82;0,83;0,72;13,0;");
+    }
     close(child.Master);
     close(child.Results);
   }

@@ -634,23 +634,35 @@ TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointer
   const TerminalGraphicsCaps caps = Caps(PixelProtocol::Kitty, 10, 20);
   GraphicsPicture picture = NoisePicture();
   hosts::ShownGraphics shown;
+  // Without zlib the pictures go in stored blocks, in many chunks.
+  const bool compressed = hosts::EncodeGraphicsPng(BlackPicture()).size() < 2000;
   const std::string first = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown);
   std::vector<KittyChunk> chunks = KittyChunks(first);
   ASSERT_GE(chunks.size(), 2u);
   EXPECT_EQ(chunks[0].Keys.substr(0, 21), "a=T,f=100,i=6404,p=1,");
   // The pointer: the last image, one layer up over the same cells.
-  EXPECT_EQ(chunks.back().Keys, "a=T,f=100,i=6405,p=1,q=2,C=1,c=107,r=40,z=1,m=0");
+  size_t pointerAt = 0;
+  while (pointerAt < chunks.size() && chunks[pointerAt].Keys.find("i=6405") == std::string::npos)
+    ++pointerAt;
+  ASSERT_LT(pointerAt, chunks.size());
+  EXPECT_EQ(chunks[pointerAt].Keys.substr(0, 44), "a=T,f=100,i=6405,p=1,q=2,C=1,c=107,r=40,z=1,");
   EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown), "");
   const std::string moved = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(300, 200), shown);
   chunks = KittyChunks(moved);
-  ASSERT_EQ(chunks.size(), 1u);
+  ASSERT_GE(chunks.size(), 1u);
   EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6405");
-  EXPECT_LT(moved.size(), 2000u);
+  EXPECT_EQ(moved.find("6404"), std::string::npos);
+  if (compressed) {
+    EXPECT_EQ(chunks.size(), 1u);
+    EXPECT_LT(moved.size(), 2000u);
+  }
+  std::string payload;
+  for (const KittyChunk& chunk : chunks) payload += chunk.Payload;
   // The pointer as Python's imaging library sees it: transparent but where the arrow is,
   // and there the picture inverted by the cursor mask.
   if (testing_support::HavePil()) {
     testing_support::ScratchFolder folder;
-    testing_support::WriteFile("payload", chunks[0].Payload);
+    testing_support::WriteFile("payload", payload);
     const std::string out = testing_support::RunPython(
         "import sys, base64, io\nfrom PIL import Image\n"
         "im = Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read()))).convert(\"RGBA\")\n"

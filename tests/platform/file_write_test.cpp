@@ -288,8 +288,8 @@ TEST(FileNameTest, NamesOnStandardErrorShowControlsEscaped) {
   };
   for (const Case& c : {Case{"r\x1b]0;PWN\a.txt", "r\\x1b]0;PWN\\x07.txt"},
                         Case{"W\xC3\xB6lfe.txt", "W\xC3\xB6lfe.txt"},  // UTF-8 stays
-                        Case{"csi\xC2\x9B" "2J", "csi\\xc2\\x9b2J"},    // a C1 control
-                        Case{"lat1\xF6.txt", "lat1\\xf6.txt"},          // not UTF-8
+                        Case{"csi\xC2\x9B\x32J", "csi\\xc2\\x9b2J"},   // a C1 control
+                        Case{"lat1\xF6.txt", "lat1\\xf6.txt"},         // not UTF-8
                         Case{"a\\b\r\n\x7F", "a\\x5cb\\x0d\\x0a\\x7f"}}) {
     EXPECT_EQ(platform::EscapedForTerminal(c.Name), c.Shown);
   }

@@ -1,0 +1,415 @@
+// Files with the run-time's I/O error numbers: reading, writing through a fresh private
+// temporary that replaces its target only when complete, the backup of the file replaced,
+// symbolic links, the case-blind lookup of the program's own files, and the run-long lock.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#include "platform/host.h"
+
+namespace platform {
+
+namespace {
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// RunError with the system's reason kept for the message that explains it.
+[[noreturn]] void RunErrorWithErrno(int ioError, const std::string& name, int errnoValue) {
+  try {
+    RunError(ioError, name);
+  } catch (IoFailure& failure) {
+    failure.Errno = errnoValue;
+    throw;
+  }
+}
+
+[[noreturn]] void FailWithErrno(const std::string& name, bool writing) {
+  const int error = errno;
+  RunErrorWithErrno(IoErrorFromErrno(error, writing), name, error);
+}
+
+// A temporary that will not take its target's place is removed, so none is left behind.
+void DiscardTemporary(DosFile& file) {
+  if (!file.Temporary.empty()) unlink(file.Temporary.c_str());
+  file.Temporary.clear();
+  file.Target.clear();
+  file.BackupExtension.clear();
+}
+
+void Forget(DosFile& file) {
+  if (file.Handle) std::fclose(file.Handle);
+  file.Handle = nullptr;
+  DiscardTemporary(file);
+  file.Text.clear();
+  file.TextPos = 0;
+  file.ReadingText = false;
+}
+
+// A failed write gives the file up: closed, and a temporary removed, so the file it was
+// to replace stays as it was and nothing is left behind.
+[[noreturn]] void FailWriting(DosFile& file, int errnoValue) {
+  if (file.Handle) std::fclose(file.Handle);
+  file.Handle = nullptr;
+  DiscardTemporary(file);
+  RunErrorWithErrno(IoErrorFromErrno(errnoValue, true), file.Name, errnoValue);
+}
+
+void OpenStream(DosFile& file, const std::string& name, const char* mode, bool writing) {
+  Forget(file);
+  file.Name = name;
+  if (name.empty()) RunError(ioerror::FileNotFound, name);
+  errno = 0;
+  file.Handle = std::fopen(name.c_str(), mode);
+  if (!file.Handle) FailWithErrno(name, writing);
+  struct stat info {};
+  if (!writing && fstat(fileno(file.Handle), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file.Handle);
+    file.Handle = nullptr;
+    RunError(ioerror::AccessDenied, name);
+  }
+}}  // namespace
+
+std::string FindOwnFile(const std::string& name) {
+  if (name.empty() || access(name.c_str(), F_OK) == 0) return name;
+  auto slash = name.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, base)) {
+      found = slash == std::string::npos ? std::string(entry->d_name) : folder + entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+void ResetBinary(DosFile& file, const std::string& name) { OpenStream(file, name, "rb", false); }
+
+namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Makes the file's rename lasting: the folder's entry goes to the disk too. A folder that
+// cannot be synchronised is left as it is; the file itself is on the disk already.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+// Ends the program when Target exists but could not be opened for writing (write-protected,
+// or a folder): a rename would replace even such a file, which creating it anew refuses.
+void RequireWritable(const std::string& target, const std::string& name) {
+  errno = 0;
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return;
+  }
+  FailWithErrno(name, true);
+}
+
+// A fresh file at Name that nothing else can be behind: a stale one from a crash is
+// removed first, and O_EXCL with O_NOFOLLOW refuses whatever appears there meanwhile, a
+// link planted by someone else included. It starts with Old's permission bits (the umask
+// can only narrow them) and takes over its owner and group where the process may.
+int CreateFresh(const std::string& name, const struct stat* old) {
+  if (unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      old ? old->st_mode & 0777 : 0666);
+  if (fd < 0 || !old) return fd;
+  // The owner first: handing a file on clears set-user-ID bits that the mode then restores.
+  if (fchown(fd, old->st_uid, old->st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  (void)fchmod(fd, old->st_mode & 07777);
+  return fd;
+}
+
+// The error number of a failed creation: a missing folder is "path not found".
+int CreationError(int errnoValue) {
+  return errnoValue == ENOENT ? ioerror::PathNotFound : IoErrorFromErrno(errnoValue, true);
+}
+
+void OpenForWriting(DosFile& file, const std::string& name) {
+  Forget(file);
+  file.Name = name;
+  if (name.empty()) RunError(ioerror::FileNotFound, name);
+  const std::string target = FileBehindLinks(name);
+  struct stat old {};
+  const bool exists = lstat(target.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) RunError(ioerror::PathNotFound, name);  // links in a ring
+  if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+    // A device or a pipe cannot be replaced, only written.
+    OpenStream(file, target, "wb", true);
+    file.Name = name;
+    return;
+  }
+  if (exists) RequireWritable(target, name);
+  const std::string temporary = target + ".neu";
+  const int fd = CreateFresh(temporary, exists ? &old : nullptr);
+  if (fd < 0) RunErrorWithErrno(CreationError(errno), name, errno);
+  file.Handle = fdopen(fd, "wb");
+  if (!file.Handle) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    RunErrorWithErrno(IoErrorFromErrno(error, true), name, error);
+  }
+  file.Temporary = temporary;
+  file.Target = target;
+}
+
+// Copies the file From to the fresh file To, with From's permissions and owner.
+bool CopyFresh(const std::string& from, const std::string& to, const struct stat& info) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = CreateFresh(to, &info);
+  bool ok = out >= 0;
+  char chunk[65536];
+  while (ok) {
+    const ssize_t got = read(in, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = write(out, chunk + done, static_cast<size_t>(got - done));
+      if (put > 0)
+        done += put;
+      else
+        ok = put < 0 && errno == EINTR;
+    }
+  }
+  const int error = errno;
+  if (ok && fsync(out) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  close(in);
+  if (out >= 0 && close(out) != 0) ok = false;
+  errno = ok ? 0 : error;
+  return ok;
+}
+
+// Keeps Target's present content under its backup name: a second name for the same file
+// where the file system has them, else a copy; either way put in place by a rename, so
+// the backup, too, is always a whole file.
+void KeepBackupOf(const std::string& target, std::string_view extension) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // nothing kept yet
+  const std::string backup = FindOwnFile(WithExtension(target, extension));
+  const std::string temporary = backup + ".neu";
+  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) FailWithErrno(backup, true);
+  if (link(target.c_str(), temporary.c_str()) != 0 && !CopyFresh(target, temporary, info)) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    RunErrorWithErrno(CreationError(error), backup, error);
+  }
+  if (std::rename(temporary.c_str(), backup.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    RunErrorWithErrno(IoErrorFromErrno(error, true), backup, error);
+  }
+}
+
+// The written temporary takes its target's place, the target kept as its backup first
+// when asked.
+void PutInPlace(DosFile& file) {
+  try {
+    if (!file.BackupExtension.empty()) KeepBackupOf(file.Target, file.BackupExtension);
+  } catch (const IoFailure&) {
+    DiscardTemporary(file);
+    throw;
+  }
+  if (std::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) FailWriting(file, errno);
+  file.Temporary.clear();
+  SyncFolderOf(file.Target);
+  DiscardTemporary(file);
+}
+}  // namespace
+
+void RewriteBinary(DosFile& file, const std::string& name) { OpenForWriting(file, name); }
+
+void KeepPreviousVersion(DosFile& file, std::string_view extension) {
+  file.BackupExtension = extension;
+}
+
+void BlockRead(DosFile& file, void* buffer, size_t count) {
+  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
+  size_t got = std::fread(buffer, 1, count, file.Handle);
+  if (got != count) RunError(ioerror::DiskRead, file.Name);
+}
+
+void BlockWrite(DosFile& file, const void* buffer, size_t count) {
+  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
+  errno = 0;
+  if (std::fwrite(buffer, 1, count, file.Handle) != count) FailWriting(file, errno);
+}
+
+size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
+  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
+  size_t got = std::fread(buffer, 1, count, file.Handle);
+  if (got < count && std::ferror(file.Handle)) RunError(ioerror::DiskRead, file.Name);
+  return got;
+}
+
+bool Eof(DosFile& file) {
+  if (file.ReadingText) return file.TextPos >= file.Text.size();
+  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
+  int c = std::fgetc(file.Handle);
+  if (c == EOF) {
+    if (std::ferror(file.Handle)) RunError(ioerror::DiskRead, file.Name);
+    return true;
+  }
+  std::ungetc(c, file.Handle);
+  return false;
+}
+
+void Close(DosFile& file) {
+  if (file.ReadingText) {
+    file.ReadingText = false;
+    file.Text.clear();
+    file.TextPos = 0;
+    return;
+  }
+  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
+  std::FILE* handle = file.Handle;
+  file.Handle = nullptr;
+  errno = 0;
+  bool ok = std::fflush(handle) == 0;
+  int savedErrno = errno;
+  if (ok && fsync(fileno(handle)) != 0 && errno != EINVAL && errno != EROFS) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (std::fclose(handle) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) FailWriting(file, savedErrno);
+  if (!file.Temporary.empty()) PutInPlace(file);
+}
+
+DosFile::~DosFile() { Forget(*this); }
+
+void ResetText(DosFile& file, const std::string& name) {
+  Forget(file);
+  file.Name = name;
+  if (name.empty()) {
+    // Standard input goes through the host: it may be the terminal the host is showing.
+    if (!ActiveHost().ReadStandardInput(file.Text)) RunError(ioerror::DiskRead, name);
+  } else {
+    OpenStream(file, name, "rb", false);
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.Handle)) > 0) file.Text.append(chunk, got);
+    const bool failed = std::ferror(file.Handle) != 0;
+    std::fclose(file.Handle);
+    file.Handle = nullptr;
+    if (failed) RunError(ioerror::DiskRead, name);
+  }
+  file.ReadingText = true;
+  file.TextPos = 0;
+}
+
+std::string ReadLn(DosFile& file, size_t maxLength) {
+  if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
+  const std::string& text = file.Text;
+  size_t start = file.TextPos;
+  size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string::npos) end = text.size();
+  std::string line = text.substr(start, std::min(end - start, maxLength));
+  // A line ends with CR LF, LF, or a lone CR, as the DOS run-time reads it.
+  size_t next = end;
+  if (next < text.size() && text[next] == '\r') ++next;
+  if (next < text.size() && text[next] == '\n') ++next;
+  file.TextPos = next;
+  return line;
+}
+
+void RewriteText(DosFile& file, const std::string& name) { OpenForWriting(file, name); }
+
+void WriteLnText(DosFile& file, std::string_view line) {
+  BlockWrite(file, line.data(), line.size());
+  BlockWrite(file, "\r\n", 2);
+}
+
+std::string FileBehindLinks(const std::string& name) {
+  std::string path = name;
+  // As many links as the system follows in one path; a longer chain is a ring.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return path;
+    const std::string_view link(buffer, static_cast<size_t>(length));
+    // A relative link is read from the link's own folder.
+    path = link.front() == '/' ? std::string() : FolderOf(path);
+    path += link;
+  }
+  return path;
+}
+
+std::string WithExtension(const std::string& name, std::string_view extension) {
+  const size_t slash = name.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = name.find_last_of('.');
+  const size_t end = dot != std::string::npos && dot > start ? dot : name.size();
+  std::string result = name.substr(0, end) + std::string(extension);
+  return result == name ? name + std::string(extension) : result;
+}
+
+namespace {
+std::map<std::string, int> heldLocks;  // lock file name, its open descriptor
+}  // namespace
+
+LockResult HoldLock(const std::string& lockName) {
+  if (heldLocks.count(lockName)) return LockResult::Held;
+  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+  // A lock file that others made and we may only read locks as well.
+  if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | Flags);
+  if (fd < 0) return LockResult::Unavailable;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return LockResult::Unavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? LockResult::Busy : LockResult::Unavailable;
+  }
+  heldLocks[lockName] = fd;
+  return LockResult::Held;
+}
+
+void ReleaseLock(const std::string& lockName) {
+  auto held = heldLocks.find(lockName);
+  if (held == heldLocks.end()) return;
+  close(held->second);
+  heldLocks.erase(held);
+}
+
+}  // namespace platform
