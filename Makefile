@@ -17,7 +17,7 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	@mkdir -p run
 	@for f in data/*; do b=$$(basename $$f); [ -e run/$$b ] || cp $$f run/$$b; done
-	cd run && ../$(BUILD)/sternkat $(ARGS)
+	cd run && $(abspath $(BUILD))/sternkat $(ARGS)
 
 # Installs what the tests need when it is missing (the script CI uses too), configures
 # again so that the tests are found, builds and runs them.

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "console/startup.h"
+#include "platform/dos.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
 
@@ -19,7 +20,7 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   if (forSaving) console::LockCatalogue();
   store::CreateListHead();
   if (!store::LoadDataFile(store::ListHead) && !quiet)
-    std::cerr << "sternkat: Hinweis: " << store::DataFilePath()
+    std::cerr << "sternkat: Hinweis: " << platform::EscapedForTerminal(store::DataFilePath())
               << " nicht gefunden, der Katalog ist leer.\n";
 }
 

@@ -44,6 +44,8 @@ int RunImport(const CommandLine& line) {
     store::InsertBatch batch;
     for (const std::string& fileName : line.Operands) {
       exchange::MergeCounts = {};
+      // Control bytes in a name would reach the terminal as commands.
+      const std::string shownName = platform::EscapedForTerminal(fileName);
       try {
         const bool exchangeFile =
             line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(fileName));
@@ -54,13 +56,13 @@ int RunImport(const CommandLine& line) {
       } catch (const platform::ProgramExit& exit) {
         // Only I/O errors carry a report; anything else (the memory screen) ends the call.
         if (exit.Report.empty()) throw;
-        std::cerr << "sternkat: " << fileName << ": " << platform::IoErrorText(exit.Code)
+        std::cerr << "sternkat: " << shownName << ": " << platform::IoErrorText(exit.Code)
                   << " (Fehler " << exit.Code << ")\n";
         if (firstError == 0) firstError = exit.Code;
         continue;
       }
       const exchange::MergeTally& counts = exchange::MergeCounts;
-      std::cout << fileName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
+      std::cout << shownName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
                 << counts.Unchanged << " unverändert\n";
     }
   }

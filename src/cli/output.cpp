@@ -1,6 +1,7 @@
 // Writing the commands' results.
 #include "cli/output.h"
 
+#include <cerrno>
 #include <iostream>
 
 #include "platform/cp437.h"
@@ -12,7 +13,11 @@ void WriteOutput(const std::string& fileName, std::string_view text) {
   if (fileName.empty()) {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     std::cout.flush();
-    if (!std::cout) platform::RunError(platform::ioerror::DiskWrite, "");
+    if (!std::cout) {
+      // A reader that stopped early (head, say) ends the output quietly, as it ends cat's.
+      if (errno == EPIPE) platform::Halt(ClosedPipeExitCode);
+      platform::RunError(platform::ioerror::DiskWrite, "");
+    }
     return;
   }
   platform::DosFile file;

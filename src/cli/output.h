@@ -7,6 +7,10 @@
 
 namespace cli {
 
+// The exit code of an output whose reader has gone, as the shell shows for a program that
+// a closed pipe ended (128 + SIGPIPE).
+inline constexpr int ClosedPipeExitCode = 141;
+
 // Writes Text to the file of that name (created or replaced), or to standard output for "".
 void WriteOutput(const std::string& fileName, std::string_view text);
 

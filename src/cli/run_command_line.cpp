@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "console/reference_point.h"
 #include "console/sort.h"
 #include "hosts/headless_host.h"
@@ -22,6 +23,11 @@ namespace cli {
 namespace {
 
 int RunCommand(const CommandLine& line) {
+  if (line.Command == "--help" || line.Command == "--version") {
+    if (!line.Operands.empty()) throw UsageError(line.Command + " nimmt keine weiteren Argumente.");
+    WriteOutput("", line.Command == "--help" ? UsageText() : VersionText());
+    return 0;
+  }
   if (line.Command == "--import") return RunImport(line);
   if (line.Command == "--export") return RunExport(line);
   if (line.Command == "--karte") return RunMapPicture(line);
@@ -40,24 +46,23 @@ void StartModules() {
 }  // namespace
 
 bool IsCommandLineCall(const std::vector<std::string>& arguments) {
-  return arguments.size() > 1 && arguments[1].starts_with("--");
+  // "--" alone is no command: as any other first argument the DOS modes do not know, it
+  // gives a normal start.
+  return arguments.size() > 1 && arguments[1].starts_with("--") && arguments[1] != "--";
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   try {
     line = ParseCommandLine({arguments.begin() + 1, arguments.end()});
-    if (line.Command == "--help" || line.Command == "--version") {
-      if (!line.Operands.empty())
-        throw UsageError(line.Command + " nimmt keine weiteren Argumente.");
-      std::cout << (line.Command == "--help" ? UsageText() : VersionText());
-      return 0;
-    }
   } catch (const UsageError& e) {
     std::cerr << "sternkat: " << e.what() << "\n";
     return UsageExitCode;
   }
 
+  // A write past the file-size limit or into a closed pipe is a write error, so that a
+  // save never dies half-way and leaves its temporary file behind.
+  platform::TurnWriteSignalsIntoErrors();
   // No key is ever read: a routine that waited for one would end the run at once.
   auto host = std::make_unique<hosts::HeadlessHost>();
   platform::SetCommandLine({arguments.front()});
@@ -77,8 +82,12 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   } catch (const platform::ProgramExit& exit) {
     code = exit.Code;
     if (!exit.Report.empty()) std::cerr << exit.Report << "\n";
-    // The memory screen: what it says on the text screen goes to standard error.
-    if (exit.Code == 255) std::cerr << hosts::HeadlessHost::ScreenText();
+    // The memory screen: what it says on the text screen goes to standard error, once the
+    // list has given back the memory that the text needs.
+    if (exit.Code == 255) {
+      store::FreeList();
+      std::cerr << hosts::HeadlessHost::ScreenText();
+    }
   } catch (const hosts::ScriptExhausted&) {
     std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
     code = 70;

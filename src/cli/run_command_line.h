@@ -7,7 +7,8 @@
 
 namespace cli {
 
-// True when the call is one for the command line: its first argument starts with "--".
+// True when the call is one for the command line: its first argument starts with "--" and
+// is more than "--".
 bool IsCommandLineCall(const std::vector<std::string>& arguments);
 
 // Runs the call (Arguments[0] is the program) and returns the exit code: 0, 64 for a wrong

@@ -91,10 +91,10 @@ TEST(CommandLineTest, PointsNumbersAndKindsAreCheckedWhole) {
 
 TEST(CommandLineTest, OnlyAFirstArgumentWithTwoDashesIsACommandLineCall) {
   EXPECT_TRUE(cli::IsCommandLineCall({"sternkat", "--liste"}));
-  EXPECT_TRUE(cli::IsCommandLineCall({"sternkat", "--"}));
-  for (const Args& modes :
-       {Args{"sternkat"}, Args{"sternkat", "-l"}, Args{"sternkat", "-a", "--liste"},
-        Args{"sternkat", "fx"}, Args{"sternkat", "-qz"}, Args{"sternkat", "-"}})
+  EXPECT_TRUE(cli::IsCommandLineCall({"sternkat", "--x"}));
+  for (const Args& modes : {Args{"sternkat"}, Args{"sternkat", "--"}, Args{"sternkat", "-l"},
+                            Args{"sternkat", "-a", "--liste"}, Args{"sternkat", "fx"},
+                            Args{"sternkat", "-qz"}, Args{"sternkat", "-"}})
     EXPECT_FALSE(cli::IsCommandLineCall(modes)) << modes.size();
 }
 

@@ -97,6 +97,28 @@ run "$dir" --import --probe second.exp
 # Forced as a report, an exchange file describes nothing.
 run "$dir" --bericht --import second.exp
 [ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 0 unverändert" ] || fail "--bericht: $(cat "$dir/out.txt")"
+# Turn reports (UTF-8 with LF, code page 437 with CR LF) count the same way: sightings that
+# a later report resolves (a star that is a star system, a mass that is a black hole), a
+# planetary system that gets its counts and then its name, and a sighting seen twice in
+# one report.
+dir=$(mktemp -d "$work/run.XXXX")
+printf '%s\n' 'Bordcomputer meldet:' '      Position : 0/0/5' '      Planetensystemabtastung:' \
+  '      Das Zentralgestirn trägt noch keinen Namen' '      Das System besitzt 0 Planeten und 0 Monde.' '' \
+  '      Ergebnisse der Raumabtastung relativ zur Schiffsposition:' '      Position : 0/0/5' \
+  '      Sternortung 10/0/-5' '      Massenortung 20/0/-5' '      Massenortung 20/0/-5' '' 'Ende' > "$dir/eins.txt"
+printf '%s\r\n' '      Das Schiff befindet sich in der N'$'\x84''he eines Sternensystemes.' \
+  '      2 Sterne umkreisen einander.' '      Position : 10/0/0' \
+  '      Das Schiff befindet sich in der N'$'\x84''he eines Black Holes.' '      Position : 20/0/0' \
+  '      Position : 0/0/5' '      Planetensystemabtastung:' \
+  '      Das Zentralgestirn tr'$'\x84''gt noch keinen Namen' '      Das System besitzt 4 Planeten und 2 Monde.' \
+  '      Planetensystem benennen:' '      Name: Heimat' \
+  '      Das Schiff befindet sich in der N'$'\x84''he eines Black Holes.' '      Position : 20/0/0' 'Ende' > "$dir/zwei.txt"
+run "$dir" --import eins.txt zwei.txt zwei.txt
+expected=$'eins.txt: 3 neu, 0 verfeinert, 1 unverändert\nzwei.txt: 0 neu, 4 verfeinert, 1 unverändert\nzwei.txt: 0 neu, 0 verfeinert, 5 unverändert'
+[ "$(cat "$dir/out.txt")" = "$expected" ] || fail "report counts: $(cat "$dir/out.txt")"
+run "$dir" --export exp
+printf 'MH;0;0;0\r\nBH;20;0;0\r\nOP;10;0;0;2\r\nPS;0;0;5;4;2;Heimat\r\n' | cmp -s - "$dir/out.txt" ||
+  fail "catalogue after the reports: $(tr -d '\r' < "$dir/out.txt" | tr '\n' ' ')"
 
 # --katalog names the catalogue; a save keeps the previous one as .bak; a catalogue that
 # another Sternkat holds is left alone with 75.
@@ -175,6 +197,54 @@ dir=$(fresh)
 run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
 grep -q 'Laufzeitfehler 3 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
+if [ -w /dev/full ]; then
+  for args in --help --version "--export csv" --liste; do
+    # shellcheck disable=SC2086
+    (cd "$dir" && "$sternkat" $args > /dev/full 2> err.txt)
+    rc=$?
+    [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
+    grep -q 'Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
+  done
+fi
+# A save past the file-size limit is write error 101 and leaves the old catalogue and no
+# temporary file; so is the export.
+dir=$(fresh)
+before=$(md5sum < "$dir/Sternkat.dat")
+awk 'BEGIN { printf "MH;0;0;0\r\n"; for (i = 1; i <= 3000; i++) printf "BH;%d;7;7\r\n", i }' > "$dir/viele.exp"
+(cd "$dir" && ulimit -f 20 && "$sternkat" --import viele.exp > out.txt 2> err.txt; echo $? > code.txt)
+[ "$(code "$dir")" = 101 ] || fail "save past the file-size limit gave $(code "$dir")"
+[ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "a failed save changed the catalogue"
+ls "$dir"/*.neu > /dev/null 2>&1 && fail "a failed save left $(ls "$dir"/*.neu)"
+run "$dir" --import viele.exp
+(cd "$dir" && ulimit -f 20 && "$sternkat" --export csv viele.csv > out.txt 2> err.txt; echo $? > code.txt)
+[ "$(code "$dir")" = 101 ] || fail "export past the file-size limit gave $(code "$dir")"
+ls "$dir" | grep -qE '\.neu$|^viele\.csv$' && fail "a failed write left: $(ls "$dir")"
+# A reader that stops early ends a long output quietly, and the import still saves.
+(cd "$dir" && "$sternkat" --liste 2> err.txt | head -1 > /dev/null)
+[ -s "$dir/err.txt" ] && fail "--liste into head: $(cat "$dir/err.txt")"
+dir=$(fresh)
+printf 'MH;0;0;0\r\nBH;4;5;6\r\n' > "$dir/eins.exp"
+# shellcheck disable=SC2046
+(cd "$dir" && "$sternkat" --import $(yes eins.exp | head -3000) 2> err.txt | head -1 > /dev/null)
+run "$dir" --export exp
+grep -q '^BH;4;5;6' "$dir/out.txt" || fail "an import whose reader stopped early did not save"
+# Memory that runs out during an import ends with the memory screen on standard error and
+# 255, wherever it runs out; never with an abort.
+awk 'BEGIN { for (i = 1; i <= 100000; i++) printf "BH;%d;1;1\r\n", i }' > "$dir/gross.exp"
+for limit in 16000 18000 20000 22000 24000 26000; do
+  (cd "$dir" && ulimit -v $limit && "$sternkat" --import --probe gross.exp > out.txt 2> err.txt; echo $? > code.txt)
+  if [ "$(code "$dir")" = 134 ] || grep -q 'terminate called' "$dir/err.txt"; then
+    fail "out of memory at $limit KiB: $(code "$dir") $(head -2 "$dir/err.txt")"
+  fi
+  if [ "$(code "$dir")" = 255 ]; then
+    grep -q 'nicht mehr genug Speicher' "$dir/err.txt" || fail "no memory screen at $limit KiB: $(cat "$dir/err.txt")"
+  fi
+done
+# File names reach the terminal with their control bytes escaped.
+run "$dir" --import --probe $'fehlt\e[31m.txt'
+grep -qF 'fehlt\x1b[31m.txt: Datei nicht gefunden' "$dir/err.txt" || fail "import error: $(cat -v "$dir/err.txt")"
+run "$dir" --liste --katalog $'weg\e]0;x\a.dat'
+grep -qF 'Hinweis: weg\x1b]0;x\x07.dat nicht gefunden' "$dir/err.txt" || fail "note: $(cat -v "$dir/err.txt")"
 
 # --liste: the table; --arten filters, --sortiert gives F7's order.
 dir=$(fresh)
