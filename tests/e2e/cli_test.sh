@@ -218,7 +218,9 @@ ls "$dir"/*.neu > /dev/null 2>&1 && fail "a failed save left $(ls "$dir"/*.neu)"
 run "$dir" --import viele.exp
 (cd "$dir" && ulimit -f 20 && "$sternkat" --export csv viele.csv > out.txt 2> err.txt; echo $? > code.txt)
 [ "$(code "$dir")" = 101 ] || fail "export past the file-size limit gave $(code "$dir")"
-ls "$dir" | grep -qE '\.neu$|^viele\.csv$' && fail "a failed write left: $(ls "$dir")"
+for left in "$dir"/*.neu "$dir/viele.csv"; do
+  [ -e "$left" ] && fail "a failed write left $left"
+done
 # A reader that stops early ends a long output quietly, and the import still saves.
 (cd "$dir" && "$sternkat" --liste 2> err.txt | head -1 > /dev/null)
 [ -s "$dir/err.txt" ] && fail "--liste into head: $(cat "$dir/err.txt")"
