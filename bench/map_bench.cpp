@@ -44,27 +44,37 @@ struct MapList {
   std::vector<store::SpaceObject> nodes;
 };
 
-void RedrawBench(benchmark::State& state, int32_t spread, bool withPanel, bool names) {
+// The map's graphics open on the headless host, every kind shown, the view at the origin
+// with the start's half-widths; closed again at the end.
+struct OpenMap {
+  OpenMap(bool withPanel, bool names) {
+    platform::InstallHost(&host);
+    platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
+    platform::RegisterGraphFont(&platform::SmallFontBlock);
+    int driver = platform::DetectDriver, mode = 0;
+    platform::InitGraph(driver, mode, "");
+    platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
+    for (bool& visible : store::KindVisible) visible = true;
+    store::ShowNames = names;
+    starmap::MapWithPanel = withPanel;
+    starmap::MapCentreX = starmap::MapCentreY = starmap::MapCentreZ = 0;
+    starmap::MapDX = starmap::MapDZ = 1500;
+  }
+  ~OpenMap() {
+    platform::CloseGraph();
+    platform::InstallHost(nullptr);
+  }
   hosts::HeadlessHost host;
-  platform::InstallHost(&host);
-  platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
-  platform::RegisterGraphFont(&platform::SmallFontBlock);
-  int driver = platform::DetectDriver, mode = 0;
-  platform::InitGraph(driver, mode, "");
-  platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
+};
+
+void RedrawBench(benchmark::State& state, int32_t spread, bool withPanel, bool names) {
+  OpenMap map(withPanel, names);
   MapList list(state.range(0), spread);
-  for (bool& visible : store::KindVisible) visible = true;
-  store::ShowNames = names;
-  starmap::MapWithPanel = withPanel;
-  starmap::MapCentreX = starmap::MapCentreY = starmap::MapCentreZ = 0;
-  starmap::MapDX = starmap::MapDZ = 1500;
   for (auto _ : state) {
     starmap::DrawMap(&list.nodes[0]);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  platform::CloseGraph();
-  platform::InstallHost(nullptr);
 }
 
 void BM_RedrawPanelModeSpreadOut(benchmark::State& state) {
@@ -110,19 +120,8 @@ hosts::TerminalGraphicsCaps CapsOf(const FrameMode& mode) {
 void BM_KeyToFrame(benchmark::State& state) {
   const FrameMode& mode = FrameModes[state.range(0)];
   state.SetLabel(FrameModeNames[state.range(0)]);
-  hosts::HeadlessHost host;
-  platform::InstallHost(&host);
-  platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
-  platform::RegisterGraphFont(&platform::SmallFontBlock);
-  int driver = platform::DetectDriver, graphMode = 0;
-  platform::InitGraph(driver, graphMode, "");
-  platform::SetTextStyle(platform::SmallFont, platform::HorizontalDirection, 4);
+  OpenMap map(true, false);
   MapList list(state.range(1), static_cast<int32_t>(state.range(2)));
-  for (bool& visible : store::KindVisible) visible = true;
-  store::ShowNames = false;
-  starmap::MapWithPanel = true;
-  starmap::MapCentreX = starmap::MapCentreY = starmap::MapCentreZ = 0;
-  starmap::MapDX = starmap::MapDZ = 1500;
   const hosts::TerminalGraphicsCaps caps = CapsOf(mode);
   hosts::ShownGraphics shown;
   double keySeconds = 0, encodeSeconds = 0, bytes = 0;
@@ -147,8 +146,6 @@ void BM_KeyToFrame(benchmark::State& state) {
   state.counters["ratio_to_encoding"] = keySeconds / encodeSeconds;
   state.counters["encoding_ms"] = 1000 * encodeSeconds / static_cast<double>(state.iterations());
   state.counters["bytes_per_key"] = bytes / static_cast<double>(state.iterations());
-  platform::CloseGraph();
-  platform::InstallHost(nullptr);
 }
 
 // The bytes of a pointer moved by one pixel over the map, and of an idle pass (the picture
@@ -156,12 +153,7 @@ void BM_KeyToFrame(benchmark::State& state) {
 void BM_PointerMoveAndIdle(benchmark::State& state) {
   const FrameMode& mode = FrameModes[state.range(0)];
   state.SetLabel(FrameModeNames[state.range(0)]);
-  hosts::HeadlessHost host;
-  platform::InstallHost(&host);
-  platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
-  platform::RegisterGraphFont(&platform::SmallFontBlock);
-  int driver = platform::DetectDriver, graphMode = 0;
-  platform::InitGraph(driver, graphMode, "");
+  OpenMap map(true, false);
   MapList list(100000, 1400);
   starmap::DrawMap(&list.nodes[0]);
   const hosts::TerminalGraphicsCaps caps = CapsOf(mode);
@@ -186,8 +178,6 @@ void BM_PointerMoveAndIdle(benchmark::State& state) {
   }
   state.counters["bytes_per_pointer_move"] = moveBytes / static_cast<double>(state.iterations());
   state.counters["bytes_per_idle_second"] = idleBytes / static_cast<double>(state.iterations());
-  platform::CloseGraph();
-  platform::InstallHost(nullptr);
 }
 
 BENCHMARK(BM_KeyToFrame)

@@ -420,16 +420,13 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
       return Parse::Done;
     }
     if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
-      // A control string: a reply to a query, up to its end.
+      // A control string: a reply to a query, up to its end. One longer than any reply is
+      // passed over, as it is when it comes in pieces.
       for (size_t i = 2; i < in.size(); ++i) {
-        if (in[i] == '\x07') {
-          used = i + 1;
-          PushReply(out, in.substr(0, used));
-          return Parse::Done;
-        }
-        if (in[i] == Esc && i + 1 < in.size() && in[i + 1] == '\\') {
-          used = i + 2;
-          PushReply(out, in.substr(0, used));
+        const bool bell = in[i] == '\x07';
+        if (bell || (in[i] == Esc && i + 1 < in.size() && in[i + 1] == '\\')) {
+          used = bell ? i + 1 : i + 2;
+          if (used <= LongestControlString) PushReply(out, in.substr(0, used));
           return Parse::Done;
         }
       }

@@ -213,8 +213,8 @@ void TerminalHost::RedrawAll() {
   shown_ = ShownScreen{};
   memo_ = GraphicsFrameMemo{};
   shownGraphics_ = ShownGraphics{};
-  if (graphics_ && probed_) out_ += ClearGraphicsFrame(caps_);
-  out_ += "\x1b[0m\x1b[2J";
+  // The picture's screen is cleared black, so its margins stay black on a light terminal.
+  out_ += graphics_ && probed_ ? ClearGraphicsFrame(caps_) : std::string("\x1b[0m\x1b[2J");
   // The terminal may have been given back meanwhile (Ctrl-Z), which shows its cursor; the
   // picture has none, and the text screen sets it when it is drawn.
   if (graphics_) out_ += HideCursorSequence;

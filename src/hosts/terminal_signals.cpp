@@ -4,7 +4,6 @@
 // the host's loop to measure the terminal anew.
 #include "hosts/terminal_signals.h"
 
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -212,6 +212,39 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsGiveTheSameKeys) {
   }
 }
 
+// The terminal's replies to queries come out whole as replies, never as keys, whole or in
+// pieces; a control string longer than any reply is passed over either way.
+TEST(KeyDecoder, RepliesOfTheTerminalComeOutWhole) {
+  const std::vector<std::string> replies = {
+      "\x1b[?62;4;22c",                 // DA1
+      "\x1b[6;20;10t",                  // cell size
+      "\x1b[?1016;2$y",                 // a mode's state
+      "\x1b]4;15;rgb:ffff/ffff/ffff\a",  // OSC 4, ended by BEL
+      "\x1b]4;15;rgb:ffff/ffff/ffff\x1b\\",
+      "\x1b_Gi=31;OK\x1b\\",            // kitty graphics
+      "\x1bP>|XTerm(390)\x1b\\",         // XTVERSION
+  };
+  std::string all = "a";
+  for (const std::string& reply : replies) all += reply;
+  all += "\x1b]" + std::string(5000, 'x') + "\x1b\\b";
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "in pieces" : "whole");
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    if (split) {
+      events = DecodeSplit(decoder, all);
+    } else {
+      DecodeBytes(decoder, all, events);
+    }
+    std::vector<std::string> seen;
+    for (const InputEvent& e : events) {
+      if (e.What == InputEvent::Type::Reply) seen.push_back(e.Reply);
+    }
+    EXPECT_EQ(seen, replies);
+    EXPECT_EQ(KeysOf(events), (Keys{{'a', 30}, {'b', 48}}));
+  }
+}
+
 TEST(KeyDecoder, LoneEscWaitsThenBecomesEsc) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;

@@ -31,6 +31,7 @@
 #include "platform/vga.h"
 #include "pty_session.h"
 #include "support/independent_reader.h"
+#include "support/mouse_calls.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -693,26 +694,19 @@ TEST(TerminalGraphicsFrames, FrameIsDueOnlyWhenSomethingThatIsDrawnChanged) {
   platform::InstallHost(&host);
   platform::ResetMouseDriver();
   platform::SetGraphicsMode(true);
-  auto call = [](uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
-    platform::Registers r;
-    r.AX = function;
-    r.CX = cx;
-    r.DX = dx;
-    platform::Intr(0x33, r);
-    return r;
-  };
-  call(0);
+  using testing_support::MouseCall;
+  MouseCall(0);
   hosts::GraphicsFrameMemo memo;
   EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));   // nothing shown yet
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
-  call(3);  // polls of the mouse change nothing drawn
-  call(0x0B);
-  call(4, 100, 100);  // nor moves of a hidden cursor
+  MouseCall(3);  // polls of the mouse change nothing drawn
+  MouseCall(0x0B);
+  MouseCall(4, 100, 100);  // nor moves of a hidden cursor
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
-  call(1);  // shown
+  MouseCall(1);  // shown
   EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
-  call(4, 100, 100);  // put where it is
-  call(3);
+  MouseCall(4, 100, 100);  // put where it is
+  MouseCall(3);
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
   platform::MouseHostInput(120, 100, 0);  // the person moves it
   EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));
@@ -959,6 +953,12 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   const std::string resumed = screen.substr(back);
   EXPECT_NE(resumed.find("\x1b[0;34;44m"), std::string::npos);
   EXPECT_FALSE(CursorShownAfter(resumed, true)) << Printable(resumed.substr(0, 200));
+  // Cleared on black before the picture, as when the map opened: a light terminal's
+  // background shows nowhere in the margins.
+  const size_t lastErase = resumed.rfind("\x1b[2J");
+  ASSERT_NE(lastErase, std::string::npos);
+  ASSERT_GE(lastErase, 7u);
+  EXPECT_EQ(resumed.substr(lastErase - 7, 7), "\x1b[0;40m") << Printable(resumed.substr(0, 200));
 
   Type(child.Master, "\r");
   std::string end;
@@ -966,6 +966,46 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   EXPECT_TRUE(CursorShownAfter(end, false));  // shown again at the end
   const int status = WaitForChild(child.Pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(child.Master);
+  close(child.Results);
+}
+
+// The child: the map's mouse on a graphics screen; after the key "g" the driver's status
+// is read twice and reported as "b<buttons>;".
+void ReadMouseStatusAfterAKey(int results) {
+  setenv("STERNKAT_COLORS", "16", 1);
+  for (const char* name : {"TMUX", "STERNKAT_NO_MOUSE", "STERNKAT_GRAPHICS"}) unsetenv(name);
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
+  platform::SetGraphicsMode(true);
+  testing_support::MouseCall(0);  // reset
+  (void)!write(results, "[map]", 5);
+  while (platform::ReadKey() != 'g') {
+  }
+  for (int i = 0; i < 2; ++i) {
+    const std::string entry = "b" + std::to_string(testing_support::MouseCall(3).BX) + ";";
+    (void)!write(results, entry.data(), entry.size());
+  }
+  platform::SetGraphicsMode(false);
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+// A tap: the press and the release in one write, read at once; the next poll of the
+// driver still sees the button once.
+TEST(TerminalGraphicsOnPty, APressAndReleaseInOneReadIsOneClick) {
+  using namespace pty_session;
+  PtyChild child = StartOnPty(ReadMouseStatusAfterAKey);
+  ASSERT_GT(child.Pid, 0);
+  std::string screen, results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[c", 3000)) << Printable(screen);
+  Type(child.Master, "\x1b[?62c");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "[map]", 3000)) << results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[?1006h", 3000)) << Printable(screen);
+  Type(child.Master, "\x1b[<0;30;10M\x1b[<0;30;10mg");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "b0;", 3000)) << results;
+  EXPECT_EQ(results, "[map]b1;b0;");
+  WaitForChild(child.Pid);
   close(child.Master);
   close(child.Results);
 }

@@ -305,4 +305,48 @@ TEST(TerminalHostStandardInput, AReportTypedOnTheTerminalIsReadInLineModeUntilCt
   close(child.Results);
 }
 
+// The child: TERM=xterm (whose terminfo says 8 colours), bright white on blue, until a key.
+void ShowBrightTextAsXterm(int results) {
+  setenv("TERM", "xterm", 1);
+  for (const char* name : {"STERNKAT_COLORS", "COLORTERM"}) unsetenv(name);
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
+  platform::ResetTextScreen();
+  platform::TextColor(15);
+  platform::TextBackground(1);
+  platform::WriteLn("Hell");
+  platform::ReadKey();
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+// Terminfo's 8 colours are a floor: a terminal that answers for colour 15 at start gets 16
+// (bright white is SGR 97), one that does not gets 8 (bold white, 1;37).
+TEST(TerminalHostOnPty, SixteenColoursWhereTheTerminalAnswersForColourFifteen) {
+  using namespace pty_session;
+  if (std::system("infocmp xterm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no terminfo for xterm";
+  const struct {
+    const char* Answer;
+    const char* Expected;
+  } cases[] = {
+      {"\x1b]4;15;rgb:ffff/ffff/ffff\x1b\\\x1b[?62;22c", "\x1b[0;97;44m"},
+      {"\x1b]4;15;rgb:ffff/ffff/ffff\a\x1b[?64c", "\x1b[0;97;44m"},
+      {"\x1b[?62;22c", "\x1b[0;1;37;44m"},  // DA1 alone: no palette to ask
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.Answer));
+    PtyChild child = StartOnPty(ShowBrightTextAsXterm);
+    ASSERT_GT(child.Pid, 0);
+    std::string screen;
+    ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b]4;15;?\x1b\\\x1b[c", 3000)) << Printable(screen);
+    Type(child.Master, c.Answer);
+    ASSERT_TRUE(ReadUntil(child.Master, screen, "Hell", 3000)) << Printable(screen);
+    EXPECT_NE(screen.find(c.Expected), std::string::npos) << Printable(screen);
+    Type(child.Master, "x");
+    WaitForChild(child.Pid);
+    close(child.Master);
+    close(child.Results);
+  }
+}
+
 }  // namespace

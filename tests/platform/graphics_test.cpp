@@ -15,6 +15,7 @@
 #include "platform/interrupts.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
+#include "support/mouse_calls.h"
 #include "support/pixel_picture.h"
 
 namespace {
@@ -346,13 +347,9 @@ TEST_F(GraphicsTest, UnregisteredFontDrawsNothing) {
 }
 
 // The mouse driver behind interrupt 33h.
+using testing_support::MouseCall;
 platform::Registers Mouse(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
-  platform::Registers r;
-  r.AX = function;
-  r.CX = cx;
-  r.DX = dx;
-  platform::Intr(0x33, r);
-  return r;
+  return MouseCall(function, cx, dx);
 }
 
 TEST_F(GraphicsTest, NoMouseMeansNoDriver) {

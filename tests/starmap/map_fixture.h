@@ -21,6 +21,7 @@
 #include "starmap/map_view.h"
 #include "starmap/mouse.h"
 #include "support/headless_fixture.h"
+#include "support/independent_reader.h"
 #include "support/pixel_picture.h"
 
 namespace starmap_testing {
@@ -82,20 +83,8 @@ struct DecodedPicture {
   std::vector<uint8_t> Pixels;   // one index a pixel, row by row
 };
 
-inline std::string RunForOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-inline bool HavePil() {
-  return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
-}
+using testing_support::HavePil;
+using testing_support::RunForOutput;
 inline bool HaveImageMagick() {
   return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0;
 }

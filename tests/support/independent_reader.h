@@ -1,5 +1,5 @@
-// Reading what the imaging library writes with Python's own zlib and imaging library, which
-// share no code or tables with ours.
+// Reading what the program writes with independent readers: Python's own zlib and imaging
+// library, which share no code or tables with ours.
 #pragma once
 
 #include <cstdio>
@@ -13,9 +13,8 @@ inline bool HavePil() {
   return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
 }
 
-// Runs a Python program with File as its argument and returns what it writes to stdout.
-inline std::string RunPython(const std::string& program, const std::string& file) {
-  std::string command = "/usr/bin/python3 -c '" + program + "' " + file;
+// What a command writes to its standard output.
+inline std::string RunForOutput(const std::string& command) {
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[65536];
@@ -24,6 +23,11 @@ inline std::string RunPython(const std::string& program, const std::string& file
     pclose(pipe);
   }
   return out;
+}
+
+// Runs a Python program with Arguments and returns what it writes to stdout.
+inline std::string RunPython(const std::string& program, const std::string& arguments) {
+  return RunForOutput("/usr/bin/python3 -c '" + program + "' " + arguments);
 }
 
 }  // namespace testing_support
