@@ -5,6 +5,7 @@
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "exchange/coordinate_index.h"
 #include "exchange/exchange_file.h"
 #include "exchange/scan_report.h"
@@ -66,8 +67,11 @@ int RunImport(const CommandLine& line) {
                 << counts.Unchanged << " unverändert\n";
     }
   }
-  std::cout.flush();
+  // The lines are only a report: the catalogue is saved even when they could not go out,
+  // and a reader that stopped early (head) is no error at all.
+  const bool reportLost = FlushStandardOutput() == OutputState::Failed;
   if (!dryRun) SaveCatalogue();
+  if (reportLost && firstError == 0) platform::RunError(platform::ioerror::DiskWrite, "");
   return firstError;
 }
 

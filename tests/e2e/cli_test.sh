@@ -198,13 +198,18 @@ run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
 grep -q 'Laufzeitfehler 3 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
 if [ -w /dev/full ]; then
-  for args in --help --version "--export csv" --liste; do
+  for args in --help --version "--export csv" --liste "--import --probe report.txt"; do
     # shellcheck disable=SC2086
     (cd "$dir" && "$sternkat" $args > /dev/full 2> err.txt)
     rc=$?
     [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
     grep -q 'Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
   done
+  # The import's lines are lost, its catalogue is saved.
+  (cd "$dir" && "$sternkat" --import report.txt > /dev/full 2> /dev/null; echo $? > code.txt)
+  [ "$(code "$dir")" = 101 ] || fail "import into a full disk gave $(code "$dir")"
+  run "$dir" --import --probe report.txt
+  grep -q ' 0 neu,' "$dir/out.txt" || fail "import into a full disk did not save: $(cat "$dir/out.txt")"
 fi
 # A save past the file-size limit is write error 101 and leaves the old catalogue and no
 # temporary file; so is the export.
@@ -218,7 +223,9 @@ ls "$dir"/*.neu > /dev/null 2>&1 && fail "a failed save left $(ls "$dir"/*.neu)"
 run "$dir" --import viele.exp
 (cd "$dir" && ulimit -f 20 && "$sternkat" --export csv viele.csv > out.txt 2> err.txt; echo $? > code.txt)
 [ "$(code "$dir")" = 101 ] || fail "export past the file-size limit gave $(code "$dir")"
-ls "$dir" | grep -qE '\.neu$|^viele\.csv$' && fail "a failed write left: $(ls "$dir")"
+for left in "$dir"/*.neu "$dir/viele.csv"; do
+  [ -e "$left" ] && fail "a failed write left $left"
+done
 # A reader that stops early ends a long output quietly, and the import still saves.
 (cd "$dir" && "$sternkat" --liste 2> err.txt | head -1 > /dev/null)
 [ -s "$dir/err.txt" ] && fail "--liste into head: $(cat "$dir/err.txt")"
