@@ -156,6 +156,15 @@ cp "$data/Sternkat.dat" "$data/report.txt" "$ia/"
 printf 'Enter\nE\nEsc\nJ\n' > "$ia/keys.txt"
 (cd "$ia" && STERNKAT_SCRIPT=keys.txt "$sternkat" -a report.txt > /dev/null 2>&1) || fail "-a run"
 cmp -s "$dir/cli.exp" "$ia/sternkat.exp" || fail "--import of a report differs from -a"
+# Files that can be read only once (pipes) are looked at and imported from the same read.
+dir=$(fresh)
+run "$dir" --import --probe report.txt
+expected=$(sed 's/^report.txt/\/dev\/stdin/' "$dir/out.txt")
+# shellcheck disable=SC2002 # a pipe, not the file itself, is the point
+(cd "$dir" && cat report.txt | "$sternkat" --import --probe /dev/stdin > out.txt 2> err.txt)
+[ "$(cat "$dir/out.txt")" = "$expected" ] || fail "report through a pipe: $(cat "$dir/out.txt") $(cat "$dir/err.txt")"
+(cd "$dir" && "$sternkat" --import --probe <(printf 'MH;0;0;0\r\nBH;1;2;3\r\n') > out.txt)
+grep -q ': 1 neu, 0 verfeinert, 1 unverändert$' "$dir/out.txt" || fail "exchange file through a pipe: $(cat "$dir/out.txt")"
 
 # --export exp is what E writes; imported into an empty catalogue it gives the same
 # objects (in reverse order, as I gives them), and csv and json read back.
