@@ -159,6 +159,23 @@ code=$(wait_for_exit) || exit 1
 check "the terminal run ends with code 0" [ "$code" = 0 ]
 check "the catalogue is unchanged" cmp -s "$dir/Sternkat.dat" "$E2E_TMP/original.dat"
 
+# The README's line for seeing a terminal's answer, typed into a shell in a window of its
+# own: tmux answers the device-attributes query, and the answer shows as "^[[?…c". A reader
+# that the terminal stops (a process group of its own, as timeout makes) shows nothing.
+readme="$(dirname "$0")/../../README.md"
+answer_line=$(grep -m1 "^    stty -echo -icanon.*cat -v" "$readme" | sed 's/^    //')
+check "README: the line that shows a terminal's answer is there" [ -n "$answer_line" ]
+printf '%s\nsleep 30\n' "$answer_line" > "$E2E_TMP/answer.sh"
+tmux_cmd new-window -d -t "$E2E_SESSION" -n answer "bash --norc $(printf %q "$E2E_TMP/answer.sh")"
+tries=60
+while [ "$tries" -gt 0 ] && ! tmux_cmd capture-pane -p -t "$E2E_SESSION:answer" | grep -q '\^\[\[?[0-9;]*c'; do
+  sleep 0.1
+  tries=$((tries - 1))
+done
+check "README: the line shows the terminal's answer to the device-attributes query" \
+  [ "$tries" -gt 0 ]
+tmux_cmd kill-window -t "$E2E_SESSION:answer"
+
 # 3. The picture, read by an independent decoder.
 if ! /usr/bin/python3 -c 'import PIL' > /dev/null 2>&1; then
   echo "python3 with PIL is missing; skipping the decoding of the picture" >&2
