@@ -2,9 +2,11 @@
 // one line of counts per file, and one save at the end.
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "exchange/coordinate_index.h"
 #include "exchange/exchange_file.h"
 #include "exchange/scan_report.h"
@@ -16,12 +18,8 @@ namespace cli {
 namespace {
 
 // An exchange file starts with a kind code and ";", as "MH;0;0;0" does.
-bool LooksLikeExchangeFile(const std::string& fileName) {
-  platform::DosFile file;
-  platform::ResetText(file, fileName);
-  exchange::ConvertUtf8Text(file);
-  const std::string first = platform::ReadLn(file);
-  platform::Close(file);
+bool LooksLikeExchangeFile(std::string_view text) {
+  const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
   for (const char* code : store::KindCodes)
     if (first.starts_with(std::string(code) + ";")) return true;
   return false;
@@ -47,12 +45,15 @@ int RunImport(const CommandLine& line) {
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
       try {
+        // Read once, so that a pipe is looked at and imported from the same text.
+        platform::DosFile file;
+        exchange::OpenImportFile(file, fileName);
         const bool exchangeFile =
-            line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(fileName));
+            line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(file.Text));
         if (exchangeFile)
-          exchange::MergeExchangeFile(fileName, &index);
+          exchange::MergeExchangeFile(file, &index);
         else
-          exchange::ImportScanReport(fileName, &index);
+          exchange::ImportScanReport(file, &index);
       } catch (const platform::ProgramExit& exit) {
         // Only I/O errors carry a report; anything else (the memory screen) ends the call.
         if (exit.Report.empty()) throw;
@@ -66,8 +67,11 @@ int RunImport(const CommandLine& line) {
                 << counts.Unchanged << " unverändert\n";
     }
   }
-  std::cout.flush();
+  // The lines are only a report: the catalogue is saved even when they could not go out,
+  // and a reader that stopped early (head) is no error at all.
+  const bool reportLost = FlushStandardOutput() == OutputState::Failed;
   if (!dryRun) SaveCatalogue();
+  if (reportLost && firstError == 0) platform::RunError(platform::ioerror::DiskWrite, "");
   return firstError;
 }
 

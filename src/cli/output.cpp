@@ -9,14 +9,20 @@
 
 namespace cli {
 
+OutputState FlushStandardOutput() {
+  std::cout.flush();
+  if (std::cout) return OutputState::Written;
+  return errno == EPIPE ? OutputState::ReaderGone : OutputState::Failed;
+}
+
 void WriteOutput(const std::string& fileName, std::string_view text) {
   if (fileName.empty()) {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cout.flush();
-    if (!std::cout) {
+    switch (FlushStandardOutput()) {
+      case OutputState::Written: break;
       // A reader that stopped early (head, say) ends the output quietly, as it ends cat's.
-      if (errno == EPIPE) platform::Halt(ClosedPipeExitCode);
-      platform::RunError(platform::ioerror::DiskWrite, "");
+      case OutputState::ReaderGone: platform::Halt(ClosedPipeExitCode);
+      case OutputState::Failed: platform::RunError(platform::ioerror::DiskWrite, "");
     }
     return;
   }

@@ -11,6 +11,11 @@ namespace cli {
 // a closed pipe ended (128 + SIGPIPE).
 inline constexpr int ClosedPipeExitCode = 141;
 
+// Flushes standard output and says whether everything went out, the reader had gone
+// before (a closed pipe), or a write failed (a full disk, say).
+enum class OutputState { Written, ReaderGone, Failed };
+OutputState FlushStandardOutput();
+
 // Writes Text to the file of that name (created or replaced), or to standard output for "".
 void WriteOutput(const std::string& fileName, std::string_view text);
 

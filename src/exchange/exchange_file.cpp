@@ -92,8 +92,11 @@ void ImportExchangeFile() {
 
 void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index) {
   platform::DosFile file;
-  platform::ResetText(file, fileName);
-  ConvertUtf8Text(file);
+  OpenImportFile(file, fileName);
+  MergeExchangeFile(file, index);
+}
+
+void MergeExchangeFile(platform::DosFile& file, CoordinateIndex* index) {
   CoordinateIndex ownIndex;
   if (!index) {
     ownIndex = BuildCoordinateIndex();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/coordinate_index.h"
+#include "platform/dos.h"
 #include "store/object_list.h"
 
 namespace exchange {
@@ -24,6 +25,8 @@ void WriteExchangeLines(const std::function<void(std::string_view)>& write);
 // Merges every line of the file of that name into the list; errors end the program.
 // Index as for ImportScanReport.
 void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index = nullptr);
+// The same for a file already opened with OpenImportFile; it is closed at its end.
+void MergeExchangeFile(platform::DosFile& file, CoordinateIndex* index = nullptr);
 
 // The exchange line of one object: "PS;X;Y;Z;planets;moons;name", "OP;X;Y;Z;stars" or
 // "BH;X;Y;Z" and so on; empty for a kind outside the nine.

@@ -67,8 +67,8 @@ enum KeyCode : uint8_t {
 // The name a planetary scan gives a central star that has none yet.
 constexpr std::string_view NoNameYet = "noch kein Name";
 
-// The report being read; open only while ImportScanReport runs.
-platform::DosFile ReportFile;
+// The report being read; set only while ImportScanReport runs.
+platform::DosFile* ReportFile = nullptr;
 // The imports' look-up of stored objects, built once per report.
 CoordinateIndex* ReportIndex = nullptr;
 
@@ -121,7 +121,7 @@ void ReportObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8
 
 // Reads one line directly and finds its key.
 void ReadLineAndKey() {
-  ReportLine = platform::ReadLn(ReportFile);
+  ReportLine = platform::ReadLn(*ReportFile);
   ReportKeyCode = FindReportKey(ReportLine);
 }
 
@@ -205,9 +205,9 @@ uint8_t FindReportKey(std::string_view line) {
 void ReadKeyLine() {
   do {
     ReadLineAndKey();
-  } while (ReportKeyCode == 0 && !platform::Eof(ReportFile));
+  } while (ReportKeyCode == 0 && !platform::Eof(*ReportFile));
   // A key on the last line is given up for the end mark.
-  if (platform::Eof(ReportFile)) ReportKeyCode = ReportEnd;
+  if (platform::Eof(*ReportFile)) ReportKeyCode = ReportEnd;
 }
 
 void ParsePosition() {
@@ -223,21 +223,36 @@ void ConvertUtf8Text(platform::DosFile& file) {
   if (platform::Utf8ToCp437(text, converted)) file.Text = std::move(converted);
 }
 
+void OpenImportFile(platform::DosFile& file, const std::string& fileName) {
+  platform::ResetText(file, fileName);
+  ConvertUtf8Text(file);
+}
+
 void ImportScanReport(const std::string& fileName, CoordinateIndex* index) {
   platform::ClrScr();
-  platform::ResetText(ReportFile, fileName);
-  ConvertUtf8Text(ReportFile);
+  platform::DosFile file;
+  OpenImportFile(file, fileName);
+  ImportScanReport(file, index);
+}
+
+void ImportScanReport(platform::DosFile& file, CoordinateIndex* index) {
   CoordinateIndex ownIndex;
   if (!index) {
     ownIndex = BuildCoordinateIndex();
     index = &ownIndex;
   }
-  // The sections reach the index through ReportIndex; it is cleared on every way out,
-  // the program's end on an error included.
-  struct IndexInUse {
-    explicit IndexInUse(CoordinateIndex& in) { ReportIndex = &in; }
-    ~IndexInUse() { ReportIndex = nullptr; }
-  } inUse(*index);
+  // The sections reach the report and the index through ReportFile and ReportIndex; both
+  // are cleared on every way out, the program's end on an error included.
+  struct ReportInUse {
+    ReportInUse(platform::DosFile& report, CoordinateIndex& in) {
+      ReportFile = &report;
+      ReportIndex = &in;
+    }
+    ~ReportInUse() {
+      ReportFile = nullptr;
+      ReportIndex = nullptr;
+    }
+  } inUse(file, *index);
   store::InsertBatch batch;
   do {
     ReadKeyLine();
@@ -256,7 +271,7 @@ void ImportScanReport(const std::string& fileName, CoordinateIndex* index) {
       default: break;
     }
   } while (ReportKeyCode != ReportEnd);
-  platform::Close(ReportFile);
+  platform::Close(file);
 }
 
 void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,

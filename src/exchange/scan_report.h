@@ -27,6 +27,9 @@ extern int32_t ShipX, ShipY, ShipZ;
 // merges every object it describes. Index, when given, is an index of the whole list that
 // the caller keeps across several imports; otherwise one is built for this report.
 void ImportScanReport(const std::string& fileName, CoordinateIndex* index = nullptr);
+// The same for a report already opened with OpenImportFile, without clearing the screen;
+// the file is closed at its end.
+void ImportScanReport(platform::DosFile& file, CoordinateIndex* index = nullptr);
 // The code of the first key, tried from 24 down to 1, that occurs in the line; 0 for none.
 uint8_t FindReportKey(std::string_view line);
 // Reads forward to the next key line of the open report.
@@ -54,5 +57,9 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
 // is turned into code page 437 in place, its byte-order mark dropped; any other content
 // is left byte for byte.
 void ConvertUtf8Text(platform::DosFile& file);
+// Opens a report or exchange file (an empty name: standard input) and reads it whole, as
+// code page 437 (see ConvertUtf8Text). A file is read only once this way, so even a pipe
+// can be looked at before it is imported.
+void OpenImportFile(platform::DosFile& file, const std::string& fileName);
 
 }  // namespace exchange

@@ -11,6 +11,10 @@ namespace hosts {
 namespace {
 constexpr int ScreenW = platform::GraphicsWidth;
 constexpr int ScreenH = platform::GraphicsHeight;
+// Half blocks stop getting finer here: each cell keeps at least 2x2 source pixels per half,
+// which also keeps the mouse mapping an exact inverse of the rendering.
+constexpr int MaxBlockColumns = ScreenW / 2;
+constexpr int MaxBlockRows = ScreenH / 4;
 }  // namespace
 
 GraphicsPlacement PlaceGraphics(const TerminalGraphicsCaps& caps, int columns, int rows) {

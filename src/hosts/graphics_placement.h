@@ -36,11 +36,6 @@ struct GraphicsPlacement {
 };
 GraphicsPlacement PlaceGraphics(const TerminalGraphicsCaps& caps, int columns, int rows);
 
-// Half blocks stop getting finer here: each cell keeps at least 2x2 source pixels per half,
-// which also keeps the mouse mapping an exact inverse of the rendering.
-inline constexpr int MaxBlockColumns = 640 / 2;
-inline constexpr int MaxBlockRows = 480 / 4;
-
 // Maps a terminal mouse position to the 640x480 screen: Pixels true for a pixel report
 // (mode 1016, counted from caps.PixelOrigin), false for a 1-based cell report. Clamped to
 // the screen.

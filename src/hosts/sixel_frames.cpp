@@ -17,10 +17,17 @@ void AppendSixelRun(std::string& out, char sixel, int count) {
   }
 }
 
-// One sixel image of the pixel rows Top to Bottom (exclusive) of a Width-wide picture.
-std::string SixelImage(const GraphicsPicture& picture, const std::vector<uint8_t>& pixels,
-                       int width, int top, int bottom) {
+// One sixel image of the pixel rows Top to Bottom and columns Left to Right (both
+// exclusive at the end) of a Width-wide picture.
+std::string SixelImage(const GraphicsPicture& picture, const std::vector<uint8_t>& all,
+                       int width, int top, int bottom, int left, int right) {
   const int height = bottom - top;
+  std::vector<uint8_t> pixels(static_cast<size_t>(right - left) * height);
+  for (int y = top; y < bottom; ++y) {
+    std::copy_n(all.begin() + static_cast<long>(static_cast<size_t>(y) * width + left), right - left,
+                pixels.begin() + static_cast<long>(static_cast<size_t>(y - top) * (right - left)));
+  }
+  width = right - left;
   // P2=1: every pixel is painted by the image itself; raster attributes give square pixels.
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
   for (int c = 0; c < 16; ++c) {
@@ -30,10 +37,10 @@ std::string SixelImage(const GraphicsPicture& picture, const std::vector<uint8_t
            percent(rgb.B);
   }
   std::vector<std::vector<uint8_t>> masks(16, std::vector<uint8_t>(width));
-  for (int band = top; band < bottom; band += 6) {
+  for (int band = 0; band < height; band += 6) {
     bool used[16] = {};
     for (auto& m : masks) std::fill(m.begin(), m.end(), 0);
-    for (int k = 0; k < 6 && band + k < bottom; ++k) {
+    for (int k = 0; k < 6 && band + k < height; ++k) {
       const uint8_t* line = &pixels[static_cast<size_t>(band + k) * width];
       for (int x = 0; x < width; ++x) {
         masks[line[x]][x] = static_cast<uint8_t>(masks[line[x]][x] | (1 << k));
@@ -75,6 +82,23 @@ void UpdateSixel(const TerminalGraphicsCaps& caps, int columns, int rows,
     return !std::equal(pixels.begin() + static_cast<long>(from), pixels.begin() + static_cast<long>(to),
                        shown.begin() + static_cast<long>(from));
   };
+  // Within changed strips, the columns of cells from the first to the last changed pixel.
+  const int cellWidth = caps.CellWidthPx > 0 ? caps.CellWidthPx : width;
+  auto changedColumns = [&](int top, int bottom, int& left, int& right) {
+    left = width;
+    right = 0;
+    for (int y = top; y < bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * width;
+      for (int x = 0; x < width; ++x) {
+        if (!known || pixels[row + x] != shown[row + x]) {
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+        }
+      }
+    }
+    left = left / cellWidth * cellWidth;
+    right = std::min(width, (right + cellWidth - 1) / cellWidth * cellWidth);
+  };
   for (int top = 0; top < height;) {
     if (!stripChanged(top)) {
       top += strip;
@@ -83,8 +107,10 @@ void UpdateSixel(const TerminalGraphicsCaps& caps, int columns, int rows,
     int bottom = top + strip;  // changed strips that follow each other go as one image
     while (bottom < height && stripChanged(bottom)) bottom += strip;
     bottom = std::min(bottom, height);
-    out += PlaceCursorForPicture(0, top / strip, caps.InTmux);
-    out += Passthrough(SixelImage(picture, pixels, width, top, bottom), caps.InTmux);
+    int left = 0, right = width;
+    changedColumns(top, bottom, left, right);
+    out += PlaceCursorForPicture(left / cellWidth, top / strip, caps.InTmux);
+    out += Passthrough(SixelImage(picture, pixels, width, top, bottom, left, right), caps.InTmux);
     top = bottom;
   }
   shown = std::move(pixels);

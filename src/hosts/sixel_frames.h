@@ -1,6 +1,7 @@
 // The graphics screen in sixels at the top-left, at the terminal's own pixel size (shrunk
 // on small terminals). A frame sends only the rows of cells whose pixels changed, as a
-// strip of its own; where the cell height is unknown, the whole picture when it changed.
+// strip of its own, narrowed to the columns of cells that changed; where the cell size is
+// unknown, the whole picture when it changed.
 #pragma once
 
 #include <string>

@@ -10,7 +10,6 @@
 
 #include "hosts/graphics_picture.h"
 #include "hosts/graphics_placement.h"
-#include "hosts/terminal_probe.h"
 
 namespace hosts {
 

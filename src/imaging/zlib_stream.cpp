@@ -9,15 +9,21 @@ namespace imaging {
 
 #ifdef STERNKAT_HAVE_ZLIB
 
+// Run-length matches only (Z_RLE): the pictures are runs of one colour over black, which
+// this packs about as tightly as the default search does (a dense map smaller, a sparse one
+// a fifth larger) in an eighth of its time.
 std::string ZlibCompress(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK) {
-    return StoredZlibStream(data);
-  }
-  out.resize(size);
+  z_stream stream{};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return StoredZlibStream(data);
+  std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) return StoredZlibStream(data);
   return out;
 }
 

@@ -156,6 +156,15 @@ cp "$data/Sternkat.dat" "$data/report.txt" "$ia/"
 printf 'Enter\nE\nEsc\nJ\n' > "$ia/keys.txt"
 (cd "$ia" && STERNKAT_SCRIPT=keys.txt "$sternkat" -a report.txt > /dev/null 2>&1) || fail "-a run"
 cmp -s "$dir/cli.exp" "$ia/sternkat.exp" || fail "--import of a report differs from -a"
+# Files that can be read only once (pipes) are looked at and imported from the same read.
+dir=$(fresh)
+run "$dir" --import --probe report.txt
+expected=$(sed 's/^report.txt/\/dev\/stdin/' "$dir/out.txt")
+# shellcheck disable=SC2002 # a pipe, not the file itself, is the point
+(cd "$dir" && cat report.txt | "$sternkat" --import --probe /dev/stdin > out.txt 2> err.txt)
+[ "$(cat "$dir/out.txt")" = "$expected" ] || fail "report through a pipe: $(cat "$dir/out.txt") $(cat "$dir/err.txt")"
+(cd "$dir" && "$sternkat" --import --probe <(printf 'MH;0;0;0\r\nBH;1;2;3\r\n') > out.txt)
+grep -q ': 1 neu, 0 verfeinert, 1 unverändert$' "$dir/out.txt" || fail "exchange file through a pipe: $(cat "$dir/out.txt")"
 
 # --export exp is what E writes; imported into an empty catalogue it gives the same
 # objects (in reverse order, as I gives them), and csv and json read back.
@@ -198,13 +207,18 @@ run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
 grep -q 'Laufzeitfehler 3 .*nirgends/out.csv' "$dir/err.txt" || fail "write error not named: $(cat "$dir/err.txt")"
 if [ -w /dev/full ]; then
-  for args in --help --version "--export csv" --liste; do
+  for args in --help --version "--export csv" --liste "--import --probe report.txt"; do
     # shellcheck disable=SC2086
     (cd "$dir" && "$sternkat" $args > /dev/full 2> err.txt)
     rc=$?
     [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
     grep -q 'Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
   done
+  # The import's lines are lost, its catalogue is saved.
+  (cd "$dir" && "$sternkat" --import report.txt > /dev/full 2> /dev/null; echo $? > code.txt)
+  [ "$(code "$dir")" = 101 ] || fail "import into a full disk gave $(code "$dir")"
+  run "$dir" --import --probe report.txt
+  grep -q ' 0 neu,' "$dir/out.txt" || fail "import into a full disk did not save: $(cat "$dir/out.txt")"
 fi
 # A save past the file-size limit is write error 101 and leaves the old catalogue and no
 # temporary file; so is the export.
@@ -218,7 +232,9 @@ ls "$dir"/*.neu > /dev/null 2>&1 && fail "a failed save left $(ls "$dir"/*.neu)"
 run "$dir" --import viele.exp
 (cd "$dir" && ulimit -f 20 && "$sternkat" --export csv viele.csv > out.txt 2> err.txt; echo $? > code.txt)
 [ "$(code "$dir")" = 101 ] || fail "export past the file-size limit gave $(code "$dir")"
-ls "$dir" | grep -qE '\.neu$|^viele\.csv$' && fail "a failed write left: $(ls "$dir")"
+for left in "$dir"/*.neu "$dir/viele.csv"; do
+  [ -e "$left" ] && fail "a failed write left $left"
+done
 # A reader that stops early ends a long output quietly, and the import still saves.
 (cd "$dir" && "$sternkat" --liste 2> err.txt | head -1 > /dev/null)
 [ -s "$dir/err.txt" ] && fail "--liste into head: $(cat "$dir/err.txt")"

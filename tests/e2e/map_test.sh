@@ -123,7 +123,16 @@ else
   fail "the program's process was not found"
 fi
 
+# A pan sends the cells that changed, not the whole picture (80x25 half blocks are about
+# 10 KB): the moved symbols and the panel's figures.
+tmux_cmd pipe-pane -t "$E2E_SESSION" -o "cat > $(printf %q "$E2E_TMP/pan.out")"
 map_key Right
+tmux_cmd pipe-pane -t "$E2E_SESSION"
+pan_bytes=$(file_size "$E2E_TMP/pan.out")
+echo "a pan on the map: $pan_bytes bytes"
+if [ "$half_blocks" = yes ]; then
+  check "Right: the frame sends between 1 byte and 4 KB" [ "$pan_bytes" -gt 0 -a "$pan_bytes" -le 4096 ]
+fi
 map_key Up
 map_key +
 # S redraws the same picture, so the file is what shows that it was done; by the time its

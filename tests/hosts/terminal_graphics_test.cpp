@@ -3,6 +3,7 @@
 // a pseudo-terminal that plays silent, kitty, sixel and tmux terminals; and the terminal
 // host shows the map on a pseudo-terminal across Ctrl-Z and fg.
 #include "hosts/terminal_graphics.h"
+#include "hosts/terminal_probe.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -603,24 +604,29 @@ TEST(TerminalGraphicsFrames, HalfBlocksSendTheChangedCellsOnlyAndNothingWhenNoth
             100u * 30u);
 }
 
-TEST(TerminalGraphicsFrames, SixelSendsTheChangedRowsOfCellsAsAStripAtTheirRow) {
+TEST(TerminalGraphicsFrames, SixelSendsTheChangedCellsAsOneStripAtTheirPlace) {
   const TerminalGraphicsCaps caps = Caps(PixelProtocol::Sixel, 10, 20);
   GraphicsPicture picture = NoisePicture();
   hosts::ShownGraphics shown;
   ASSERT_NE(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
   EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
-  // The pointer at y 205..212 lies in the cell rows 10 (200..219): one strip of 20 rows.
+  // The pointer at 50..57 x 205..212 lies in the cell at column 5, row 10 (50..59 x
+  // 200..219): one image of 10 x 20 pixels there.
   const std::string frame = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(50, 205), shown);
-  EXPECT_EQ(frame.rfind("\x1b[11;1H\x1bP0;1;0q\"1;1;640;20#", 0), 0u) << pty_session::Printable(frame.substr(0, 30));
+  EXPECT_EQ(frame.rfind("\x1b[11;6H\x1bP0;1;0q\"1;1;10;20#", 0), 0u)
+      << pty_session::Printable(frame.substr(0, 30));
   EXPECT_EQ(frame.find("\x1bP", 8), std::string::npos);  // one image
   SixelImage strip = ReadSixel(frame);
   GraphicsPicture composed = picture;
   hosts::ComposeMouseCursor(composed, Arrow(50, 205));
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < W; ++x) ASSERT_EQ(strip.Pixels[y * W + x], composed.At(x, 200 + y)) << x << "," << y;
-  // Moved across the border of two rows: both strips, as one image from row 10.
+    for (int x = 0; x < 10; ++x)
+      ASSERT_EQ(strip.Pixels[y * 10 + x], composed.At(50 + x, 200 + y)) << x << "," << y;
+  // Moved across the border of two rows and of two columns: where it was and where it is,
+  // as one image of the cells from column 5 and row 10.
   const std::string moved = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(60, 215), shown);
-  EXPECT_EQ(moved.rfind("\x1b[11;1H\x1bP0;1;0q\"1;1;640;40#", 0), 0u) << pty_session::Printable(moved.substr(0, 30));
+  EXPECT_EQ(moved.rfind("\x1b[11;6H\x1bP0;1;0q\"1;1;20;40#", 0), 0u)
+      << pty_session::Printable(moved.substr(0, 30));
   // Unknown cell height: the whole picture, when it changed.
   hosts::ShownGraphics unknown;
   const TerminalGraphicsCaps whole = Caps(PixelProtocol::Sixel);
