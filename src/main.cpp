@@ -43,7 +43,8 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
       if (const char* mouse = std::getenv("STERNKAT_MOUSE")) host->SetMouse(*mouse == '1');
       return host;
     } catch (const std::invalid_argument& e) {
-      std::cerr << "sternkat: " << e.what() << "\n";
+      // The message quotes the script's line, which may hold any byte.
+      std::cerr << "sternkat: " << platform::EscapedForTerminal(e.what()) << "\n";
       failureCode = 2;
       return nullptr;
     }

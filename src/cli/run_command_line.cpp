@@ -34,6 +34,13 @@ int RunCommand(const CommandLine& line) {
   return RunList(line);
 }
 
+// A wrong call on standard error. The message quotes the call's own words, file names among
+// them, so their control bytes are escaped.
+int ReportUsageError(const UsageError& error) {
+  std::cerr << "sternkat: " << platform::EscapedForTerminal(error.what()) << "\n";
+  return UsageExitCode;
+}
+
 // The module start-ups of the program that the commands rely on: the linked graphics
 // driver and font, the sort settings, the reference point at 0/0/0.
 void StartModules() {
@@ -56,8 +63,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   try {
     line = ParseCommandLine({arguments.begin() + 1, arguments.end()});
   } catch (const UsageError& e) {
-    std::cerr << "sternkat: " << e.what() << "\n";
-    return UsageExitCode;
+    return ReportUsageError(e);
   }
 
   // A write past the file-size limit or into a closed pipe is a write error, so that a
@@ -77,8 +83,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
       store::ReportOutOfMemory();
     }
   } catch (const UsageError& e) {
-    std::cerr << "sternkat: " << e.what() << "\n";
-    code = UsageExitCode;
+    code = ReportUsageError(e);
   } catch (const platform::ProgramExit& exit) {
     code = exit.Code;
     if (!exit.Report.empty()) std::cerr << exit.Report << "\n";

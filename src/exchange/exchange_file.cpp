@@ -23,6 +23,15 @@ int32_t TakeField(std::string_view& rest) {
 // Counts keep their lowest 8 bits.
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
 
+// A name as it may stand in a line of the file: a CR or LF byte (possible only in a data
+// file made elsewhere) would end the line there, and the rest would be read back as a
+// bogus object, so each becomes "?", as characters without a code page 437 form do.
+std::string NameForLine(std::string name) {
+  for (char& c : name)
+    if (c == '\r' || c == '\n') c = '?';
+  return name;
+}
+
 }  // namespace
 
 std::string ExchangeLine(const store::SpaceObject& object) {
@@ -31,7 +40,8 @@ std::string ExchangeLine(const store::SpaceObject& object) {
   std::string line = std::string(store::KindCodes[object.Kind]) + ";" + IntToStr(object.X) + ";" +
                      IntToStr(object.Y) + ";" + IntToStr(object.Z);
   if (object.Kind == store::KindPS)
-    line += ";" + IntToStr(object.PlanetsOrStars) + ";" + IntToStr(object.Moons) + ";" + object.Name;
+    line += ";" + IntToStr(object.PlanetsOrStars) + ";" + IntToStr(object.Moons) + ";" +
+            NameForLine(object.Name);
   else if (object.Kind == store::KindOP)
     line += ";" + IntToStr(object.PlanetsOrStars);
   return line;

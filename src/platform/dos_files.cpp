@@ -388,6 +388,10 @@ LockResult HoldLock(const std::string& lockName) {
   if (heldLocks.count(lockName)) return LockResult::Held;
   constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+  // A link planted at the name is removed, never followed, and the lock file made afresh:
+  // left in place, it would leave the catalogue unlocked.
+  if (fd < 0 && errno == ELOOP && unlink(lockName.c_str()) == 0)
+    fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
   // A lock file that others made and we may only read locks as well.
   if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | Flags);
   if (fd < 0) return LockResult::Unavailable;

@@ -56,10 +56,13 @@ std::string ProgramDirectory() {
   return FolderOf(ExecutablePath());
 }
 
-bool FileReadable(const std::string& name) {
-  if (name.empty()) return false;
+bool RegularFileExists(const std::string& name) {
   struct stat info {};
-  if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FileReadable(const std::string& name) {
+  if (!RegularFileExists(name)) return false;
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) return false;
   std::fclose(f);

@@ -15,5 +15,7 @@ std::string ProgramDirectory();
 // Files installed beside the program are usually read-only, so a read-write test would
 // miss them.
 bool FileReadable(const std::string& name);
+// True when Name is not empty and names a regular file, readable or not.
+bool RegularFileExists(const std::string& name);
 
 }  // namespace platform

@@ -77,7 +77,9 @@ std::string DataFilePath() {
 
 bool LoadDataFile(SpaceObject* head) {
   const std::string name = DataFilePath();
-  if (!platform::FileReadable(name)) return false;
+  // A catalogue that is there but cannot be read is an access error, never an empty list
+  // that the save at the end would write over it.
+  if (!platform::RegularFileExists(name)) return false;
   platform::DosFile file;
   platform::ResetBinary(file, name);
   std::vector<ObjectRecord> block(RecordsPerBlock);

@@ -261,6 +261,11 @@ run "$dir" --import --probe $'fehlt\e[31m.txt'
 grep -qF 'fehlt\x1b[31m.txt: Datei nicht gefunden' "$dir/err.txt" || fail "import error: $(cat -v "$dir/err.txt")"
 run "$dir" --liste --katalog $'weg\e]0;x\a.dat'
 grep -qF 'Hinweis: weg\x1b]0;x\x07.dat nicht gefunden' "$dir/err.txt" || fail "note: $(cat -v "$dir/err.txt")"
+# So do the file names and words that a wrong call quotes back.
+run "$dir" --karte $'bild\e]0;x\a.txt'
+grep -qF 'nicht »bild\x1b]0;x\x07.txt«' "$dir/err.txt" || fail "usage error: $(cat -v "$dir/err.txt")"
+run "$dir" --export $'csv\e[2J'
+grep -qF 'Format »csv\x1b[2J«' "$dir/err.txt" || fail "usage error: $(cat -v "$dir/err.txt")"
 
 # --liste: the table; --arten filters, --sortiert gives F7's order.
 dir=$(fresh)

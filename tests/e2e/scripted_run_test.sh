@@ -35,6 +35,13 @@ code=$?
 set -e
 [ $code -eq 2 ] || fail "bad script gave $code"
 grep -q 'Skriptzeile 2' err.txt || fail "bad script line not named"
+# The line is quoted with its control bytes escaped: nothing of it reaches the terminal.
+printf 'Enter\nBogus\033]0;PWN\a\n' > bad.keys
+set +e
+STERNKAT_SCRIPT=bad.keys "$binary" 2> err.txt
+set -e
+grep -qF 'Bogus\x1b]0;PWN\x07' err.txt || fail "bad script line not shown escaped"
+! grep -q $'\e' err.txt || fail "bad script line sent an escape byte"
 
 # Two million records under a limit of 150 MB: the memory screen, 255, the file untouched.
 head -c $((48 * 2000000)) /dev/zero > Sternkat.dat

@@ -35,6 +35,18 @@ TEST_F(ExchangeFileTest, ExportWritesEveryObjectInListOrder) {
             "PS;-2147483648;2147483647;0;-1;300;a;b; c \r\nUS;1;1;1\r\nGS;6;6;6\r\n");
 }
 
+TEST_F(ExchangeFileTest, LineEndsInsideANameNeverSplitItsLine) {
+  AppendPS(1, 2, 3, 4, 5, "a\rb\nc\r\nd");
+  ExportObjects();
+  EXPECT_EQ(ReadFile("sternkat.exp"), "MH;0;0;0\r\nPS;1;2;3;4;5;a?b?c??d\r\n");
+  store::FreeList();
+  store::CreateListHead();
+  ImportExchangeFile();
+  ASSERT_NE(store::ListHead->Next, nullptr);
+  EXPECT_EQ(store::ListHead->Next->Name, "a?b?c??d");
+  EXPECT_EQ(store::ListHead->Next->Next, nullptr) << "one object, no bogus second one";
+}
+
 TEST_F(ExchangeFileTest, ExportReplacesTheFileFoundWithoutRegardToCase) {
   WriteFile("STERNKAT.EXP", "alter Inhalt, viel l\x84nger als die neue Datei\r\n");
   ExportObjects();

@@ -263,10 +263,15 @@ TEST_F(FileWriteTest, TheLockKeepsOutASecondProcessUntilTheFirstEndsHoweverItEnd
   close(ready[0]);
   close(ready[1]);
 
-  // A link planted at the lock file's name is not followed.
-  fs::create_symlink("anderswo", "geplant.lck");
-  EXPECT_EQ(platform::HoldLock("geplant.lck"), platform::LockResult::Unavailable);
+  // A link planted at the lock file's name is not followed but replaced, so the catalogue
+  // is locked all the same.
+  fs::remove("Sternkat.lck");
+  fs::create_symlink("anderswo", "Sternkat.lck");
+  EXPECT_EQ(platform::HoldLock("Sternkat.lck"), platform::LockResult::Held);
   EXPECT_FALSE(fs::exists("anderswo"));
+  EXPECT_FALSE(fs::is_symlink("Sternkat.lck"));
+  EXPECT_EQ(otherProcessGets(), platform::LockResult::Busy);
+  platform::ReleaseLock("Sternkat.lck");
 }
 
 TEST(FileNameTest, ExtensionsAreReplacedInTheLastComponentOnly) {

@@ -167,6 +167,17 @@ TEST_F(DataFileTest, WriteProtectedDataFileIsLoadedButNotReplaced) {
   EXPECT_FALSE(fs::exists("Sternkat.dat.neu"));
 }
 
+TEST_F(DataFileTest, UnreadableDataFileEndsWithError5InsteadOfAnEmptyList) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may read write-only files";
+  WriteBytes("Sternkat.dat", std::string(96, '\x01'));
+  chmod("Sternkat.dat", 0200);
+  int code = ExitCodeOf([] { store::LoadDataFile(ListHead); });
+  chmod("Sternkat.dat", 0644);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(ReadBytes("Sternkat.dat"), std::string(96, '\x01'));
+}
+
 TEST_F(DataFileTest, RunningOutOfMemoryWhileLoadingEnds255AndLeavesTheFile) {
   WriteBytes("Sternkat.dat", std::string(48 * 10, '\0'));
   platform::LimitAllocationsForTesting(4);
