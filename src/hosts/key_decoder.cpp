@@ -136,7 +136,11 @@ void PushUnicode(std::vector<InputEvent>& out, uint32_t character, int modifiers
     return;
   }
   const int byte = platform::UnicodeToCp437(static_cast<char32_t>(character));
-  if (byte >= 0) PushCharacter(out, static_cast<uint8_t>(byte));
+  // The glyph of a control byte (an arrow, a ring) is a picture typed or pasted, never
+  // Esc, Backspace, Tab or Enter: like characters without a code page 437 form, it is
+  // dropped. The control characters themselves keep their keys.
+  const bool controlGlyph = character >= 0x80 && (byte < 0x20 || byte == 0x7F);
+  if (byte >= 0 && !controlGlyph) PushCharacter(out, static_cast<uint8_t>(byte));
 }
 
 // The numbers of a CSI sequence; sub-parameters after ':' are passed over.

@@ -84,8 +84,12 @@ const std::vector<KeyCase>& KeyCases() {
       {"\xC0\xAF" "a", {{'a', 30}}},
       {"\xE0\x80\xAF" "a", {{'a', 30}}},
       {"\xC3" "a", {{'a', 30}}},  // a broken character: the byte that broke it counts
-      // The glyphs of CR and LF are not Enter.
+      // The glyphs of CR and LF are not Enter, nor are the glyphs of the other control
+      // bytes keys: a typed or pasted arrow is no Esc, no Backspace, no Tab.
       {"\xE2\x99\xAA\xE2\x97\x99", {}},
+      {"\xE2\x86\x90", {}},  // the glyph of 1Bh
+      {"\xE2\x97\x98\xE2\x97\x8B", {}},  // the glyphs of 08h and 09h
+      {"\xE2\x98\xBA\xE2\x8C\x82" "a", {{'a', 30}}},  // the glyphs of 01h and 7Fh
       // Home and End in the forms of xterm, tmux/screen, rxvt and the Linux console.
       {"\x1bOH", {{0, 71}}},
       {"\x1b[H", {{0, 71}}},
