@@ -131,14 +131,15 @@ void BM_KeyToFrame(benchmark::State& state) {
     starmap::MapCentreX += static_cast<int32_t>(step);
     step = -step;  // to and fro, so every key changes the picture
     starmap::DrawMap(&list.nodes[0]);
-    const std::string frame = hosts::UpdateGraphicsFrame(
-        caps, mode.Columns, mode.Rows, hosts::CaptureGraphicsPlanes(), {}, shown);
+    const std::string frame = hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows,
+                                                         hosts::CaptureGraphicsPlanes(), {}, shown);
     const auto drawn = std::chrono::steady_clock::now();
     state.PauseTiming();
     const auto encodeStart = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(hosts::RenderGraphicsFrame(caps, mode.Columns, mode.Rows,
-                                                        hosts::CaptureGraphicsPlanes()));
-    encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+    benchmark::DoNotOptimize(
+        hosts::RenderGraphicsFrame(caps, mode.Columns, mode.Rows, hosts::CaptureGraphicsPlanes()));
+    encodeSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
     state.ResumeTiming();
     keySeconds += std::chrono::duration<double>(drawn - start).count();
     bytes += static_cast<double>(frame.size());

@@ -12,8 +12,8 @@ bool Same(const std::vector<hosts::InputEvent>& a, const std::vector<hosts::Inpu
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     const auto &x = a[i], &y = b[i];
-    if (x.What != y.What || x.Ascii != y.Ascii || x.Scan != y.Scan || x.X != y.X ||
-        x.Y != y.Y || x.Buttons != y.Buttons)
+    if (x.What != y.What || x.Ascii != y.Ascii || x.Scan != y.Scan || x.X != y.X || x.Y != y.Y ||
+        x.Buttons != y.Buttons)
       return false;
   }
   return true;

@@ -62,8 +62,8 @@ GraphicsPlacement PlaceGraphics(const TerminalGraphicsCaps& caps, int columns, i
   return place;
 }
 
-void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, bool pixels,
-                      int x, int y, int& screenX, int& screenY) {
+void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, bool pixels, int x,
+                      int y, int& screenX, int& screenY) {
   GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
   // The centre of the reported pixel, or of the reported cell, in terminal pixels from 0.
   double px = pixels ? x - caps.PixelOrigin + 0.5 : (x - 0.5) * place.CellWidth;

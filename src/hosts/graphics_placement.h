@@ -10,8 +10,8 @@ enum class PixelProtocol { Blocks, Kitty, Sixel };
 
 struct TerminalGraphicsCaps {
   PixelProtocol Protocol = PixelProtocol::Blocks;
-  bool InTmux = false;         // graphics go through tmux passthrough
-  int CellWidthPx = 0;         // 0 when unknown
+  bool InTmux = false;  // graphics go through tmux passthrough
+  int CellWidthPx = 0;  // 0 when unknown
   int CellHeightPx = 0;
   bool SgrPixelMouse = false;  // the terminal confirmed mouse mode 1016
   // Where the terminal's pixel reports count from: xterm's top-left pixel is 1;1, as its
@@ -29,9 +29,9 @@ struct TerminalGraphicsCaps {
 // Rendering and mouse mapping both use it, so one is the inverse of the other.
 struct GraphicsPlacement {
   int CellWidth = 8, CellHeight = 16;  // the usual 1:2 cell unless measured
-  int Column = 0, Row = 0;       // first cell of the picture, 0-based
-  int Columns = 0, Rows = 0;     // cells the picture covers
-  int Left = 0, Top = 0;         // the picture's area in terminal pixels
+  int Column = 0, Row = 0;             // first cell of the picture, 0-based
+  int Columns = 0, Rows = 0;           // cells the picture covers
+  int Left = 0, Top = 0;               // the picture's area in terminal pixels
   int Width = 0, Height = 0;
 };
 GraphicsPlacement PlaceGraphics(const TerminalGraphicsCaps& caps, int columns, int rows);
@@ -39,7 +39,7 @@ GraphicsPlacement PlaceGraphics(const TerminalGraphicsCaps& caps, int columns, i
 // Maps a terminal mouse position to the 640x480 screen: Pixels true for a pixel report
 // (mode 1016, counted from caps.PixelOrigin), false for a 1-based cell report. Clamped to
 // the screen.
-void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, bool pixels,
-                      int x, int y, int& screenX, int& screenY);
+void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, bool pixels, int x,
+                      int y, int& screenX, int& screenY);
 
 }  // namespace hosts

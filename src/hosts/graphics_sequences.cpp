@@ -13,10 +13,9 @@ std::string Passthrough(const std::string& sequence, bool inTmux) {
 }
 
 std::string PlaceCursorForPicture(int column, int row, bool inTmux) {
-  const std::string move = column == 0 && row == 0
-                               ? std::string("\x1b[H")
-                               : "\x1b[" + std::to_string(row + 1) + ";" +
-                                     std::to_string(column + 1) + "H";
+  const std::string move = column == 0 && row == 0 ? std::string("\x1b[H")
+                                                   : "\x1b[" + std::to_string(row + 1) + ";" +
+                                                         std::to_string(column + 1) + "H";
   return inTmux ? move + Passthrough(move, true) : move;
 }
 

@@ -33,12 +33,13 @@ std::string Transmit(const TerminalGraphicsCaps& caps, int columns, int rows, in
     const bool more = at + ChunkSize < payload.size();
     std::string keys;
     if (at == 0) {
-      keys = "a=T,f=100,i=" + std::to_string(id) + ",p=1,q=2,C=1,c=" +
-             std::to_string(place.Columns) + ",r=" + std::to_string(place.Rows) +
-             (layer ? ",z=" + std::to_string(layer) : "") + ",";
+      keys =
+          "a=T,f=100,i=" + std::to_string(id) + ",p=1,q=2,C=1,c=" + std::to_string(place.Columns) +
+          ",r=" + std::to_string(place.Rows) + (layer ? ",z=" + std::to_string(layer) : "") + ",";
     }
     keys += more ? "m=1" : "m=0";
-    out += Passthrough("\x1b_G" + keys + ";" + payload.substr(at, ChunkSize) + "\x1b\\", caps.InTmux);
+    out +=
+        Passthrough("\x1b_G" + keys + ";" + payload.substr(at, ChunkSize) + "\x1b\\", caps.InTmux);
   }
   return out;
 }
@@ -74,13 +75,14 @@ std::string KittyPointer(const TerminalGraphicsCaps& caps, int columns, int rows
   }
   std::vector<imaging::PaletteColor> palette = PaletteOf(picture);
   palette.push_back({0, 0, 0});
-  return Transmit(caps, columns, rows, KittyPointerId, 1,
-                  imaging::EncodeIndexedPngWithTransparency(ScreenW, ScreenH, overlay, palette,
-                                                            Transparent));
+  return Transmit(
+      caps, columns, rows, KittyPointerId, 1,
+      imaging::EncodeIndexedPngWithTransparency(ScreenW, ScreenH, overlay, palette, Transparent));
 }
 
 std::string KittyPointerGone(const TerminalGraphicsCaps& caps) {
-  return Passthrough("\x1b_Ga=d,d=I,i=" + std::to_string(KittyPointerId) + ",q=2\x1b\\", caps.InTmux);
+  return Passthrough("\x1b_Ga=d,d=I,i=" + std::to_string(KittyPointerId) + ",q=2\x1b\\",
+                     caps.InTmux);
 }
 
 }  // namespace hosts

@@ -19,12 +19,13 @@ void AppendSixelRun(std::string& out, char sixel, int count) {
 
 // One sixel image of the pixel rows Top to Bottom and columns Left to Right (both
 // exclusive at the end) of a Width-wide picture.
-std::string SixelImage(const GraphicsPicture& picture, const std::vector<uint8_t>& all,
-                       int width, int top, int bottom, int left, int right) {
+std::string SixelImage(const GraphicsPicture& picture, const std::vector<uint8_t>& all, int width,
+                       int top, int bottom, int left, int right) {
   const int height = bottom - top;
   std::vector<uint8_t> pixels(static_cast<size_t>(right - left) * height);
   for (int y = top; y < bottom; ++y) {
-    std::copy_n(all.begin() + static_cast<long>(static_cast<size_t>(y) * width + left), right - left,
+    std::copy_n(all.begin() + static_cast<long>(static_cast<size_t>(y) * width + left),
+                right - left,
                 pixels.begin() + static_cast<long>(static_cast<size_t>(y - top) * (right - left)));
   }
   width = right - left;
@@ -79,7 +80,8 @@ void UpdateSixel(const TerminalGraphicsCaps& caps, int columns, int rows,
     if (!known) return true;
     const size_t from = static_cast<size_t>(top) * width;
     const size_t to = static_cast<size_t>(std::min(top + strip, height)) * width;
-    return !std::equal(pixels.begin() + static_cast<long>(from), pixels.begin() + static_cast<long>(to),
+    return !std::equal(pixels.begin() + static_cast<long>(from),
+                       pixels.begin() + static_cast<long>(to),
                        shown.begin() + static_cast<long>(from));
   };
   // Within changed strips, the columns of cells from the first to the last changed pixel.

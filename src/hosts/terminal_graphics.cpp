@@ -28,8 +28,8 @@ std::string UpdateGraphicsFrame(const TerminalGraphicsCaps& caps, int columns, i
       out += KittyPicture(caps, columns, rows, picture);
       shown.Base = picture;
     }
-    if (pointer.Visible && (pictureChanged || !shown.PointerShown ||
-                            !SameDrawnCursor(shown.Pointer, pointer))) {
+    if (pointer.Visible &&
+        (pictureChanged || !shown.PointerShown || !SameDrawnCursor(shown.Pointer, pointer))) {
       out += KittyPointer(caps, columns, rows, picture, pointer);
     } else if (!pointer.Visible && shown.PointerShown) {
       out += KittyPointerGone(caps);

@@ -375,8 +375,8 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
       std::vector<InputEvent> typed;
       lastByte_ = Clock::now();
       caps_ = ProbeTerminalGraphics(ttyFd, ttyFd, GraphicsProbeTimeoutMs,
-                                    ForcedPixelProtocol(std::getenv("STERNKAT_GRAPHICS")),
-                                    decoder_, typed);
+                                    ForcedPixelProtocol(std::getenv("STERNKAT_GRAPHICS")), decoder_,
+                                    typed);
       caps_.Colors = style_.Colors;  // the picture keeps to what the text screen found
       caps_.Utf8 = style_.Utf8;
       probed_ = true;

@@ -14,7 +14,6 @@ using platform::ScreenColumns;
 using platform::ScreenRows;
 using platform::TextCell;
 
-
 // ASCII look-alikes: bytes 0-31 (the control-range symbols) and 128-255.
 constexpr char LowLookAlikes[33] = " @@v****#o#mfdd*><|!PS-|^v><L-^v";
 constexpr char HighLookAlikes[129] =
@@ -101,7 +100,8 @@ ColorQuestion ColorDepthQuestion(const char* term, const char* colorTerm, int te
   if (name == "linux") return {ColorDepth::Eight, false};
   if (terminfoColors >= 0 && terminfoColors < 16) {
     // screen passes colours on as its terminfo says, whatever the terminal outside shows.
-    const bool screen = name == "screen" || name.rfind("screen.", 0) == 0 || name.rfind("screen-", 0) == 0;
+    const bool screen =
+        name == "screen" || name.rfind("screen.", 0) == 0 || name.rfind("screen-", 0) == 0;
     return {ColorDepth::Eight, !screen};
   }
   return {ColorDepth::Sixteen, false};

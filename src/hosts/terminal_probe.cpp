@@ -73,8 +73,7 @@ bool TakeProbeReply(std::string_view reply, ProbeAnswers& answers) {
     body.remove_suffix(2);
   }
   switch (reply[1]) {
-    case '[':
-      return TakeCsiReply(reply.substr(2, reply.size() - 3), reply.back(), answers);
+    case '[': return TakeCsiReply(reply.substr(2, reply.size() - 3), reply.back(), answers);
     case '_':
       if (body.rfind("Gi=31", 0) != 0) return false;
       {
@@ -91,8 +90,7 @@ bool TakeProbeReply(std::string_view reply, ProbeAnswers& answers) {
       if (body.rfind("4;15;", 0) != 0) return false;
       answers.PaletteAnswered = true;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -113,7 +111,8 @@ ProbeAnswers RunTerminalProbe(int ttyIn, int ttyOut, const std::string& queries,
   std::vector<InputEvent> events;
   while (!answers.SawDa1) {
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                          deadline - std::chrono::steady_clock::now()).count();
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
     if (left <= 0) break;
     fd_set readable;
     FD_ZERO(&readable);
@@ -148,8 +147,8 @@ std::optional<PixelProtocol> ForcedPixelProtocol(const char* value) {
 }
 
 TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
-                                           std::optional<PixelProtocol> forced,
-                                           KeyDecoder& decoder, std::vector<InputEvent>& typed) {
+                                           std::optional<PixelProtocol> forced, KeyDecoder& decoder,
+                                           std::vector<InputEvent>& typed) {
   TerminalGraphicsCaps caps;
   const char* tmux = std::getenv("TMUX");
   caps.InTmux = tmux && *tmux;

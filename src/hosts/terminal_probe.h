@@ -18,11 +18,11 @@ namespace hosts {
 struct ProbeAnswers {
   bool SawDa1 = false;
   bool SixelInDa1 = false;
-  bool KittyGraphics = false;   // the kitty graphics query was answered OK
-  bool PixelMouse = false;      // mode 1016 is known (set or reset)
-  bool PaletteAnswered = false; // OSC 4 told colour 15
+  bool KittyGraphics = false;    // the kitty graphics query was answered OK
+  bool PixelMouse = false;       // mode 1016 is known (set or reset)
+  bool PaletteAnswered = false;  // OSC 4 told colour 15
   int CellWidth = 0, CellHeight = 0;
-  std::string TerminalName;     // XTVERSION, e.g. "kitty(0.26.5)"
+  std::string TerminalName;  // XTVERSION, e.g. "kitty(0.26.5)"
 };
 
 // Takes one reply event's text into Answers; false when it answers none of our questions.
@@ -47,7 +47,7 @@ std::optional<PixelProtocol> ForcedPixelProtocol(const char* value);
 // The whole graphics probe: cell size from the window size or the terminal, protocol from
 // the replies unless Forced, pixel mouse and where its reports count from.
 TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
-                                           std::optional<PixelProtocol> forced,
-                                           KeyDecoder& decoder, std::vector<InputEvent>& typed);
+                                           std::optional<PixelProtocol> forced, KeyDecoder& decoder,
+                                           std::vector<InputEvent>& typed);
 
 }  // namespace hosts

@@ -51,7 +51,8 @@ std::string EncodeIndexedPngWithTransparency(int width, int height,
     alpha.back() = '\0';
     AppendChunk(png, "tRNS", alpha);
   }
-  const size_t rowBytes = depth == 4 ? (static_cast<size_t>(width) + 1) / 2 : static_cast<size_t>(width);
+  const size_t rowBytes =
+      depth == 4 ? (static_cast<size_t>(width) + 1) / 2 : static_cast<size_t>(width);
   std::string raw(static_cast<size_t>(height) * (rowBytes + 1), '\0');
   for (int y = 0; y < height; ++y) {
     const uint8_t* line = indices.data() + static_cast<size_t>(y) * width;

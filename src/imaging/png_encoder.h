@@ -8,9 +8,13 @@
 
 namespace imaging {
 
-struct PaletteColor { uint8_t R, G, B; };
+struct PaletteColor {
+  uint8_t R, G, B;
+};
 
-// A PNG of an indexed picture (one byte per pixel, each an index into palette; up to 16 colours → 4-bit palette PNG).
-std::string EncodeIndexedPng(int width, int height, const std::vector<uint8_t>& indices, const std::vector<PaletteColor>& palette);
+// A PNG of an indexed picture (one byte per pixel, each an index into palette; up to 16 colours →
+// 4-bit palette PNG).
+std::string EncodeIndexedPng(int width, int height, const std::vector<uint8_t>& indices,
+                             const std::vector<PaletteColor>& palette);
 
 }  // namespace imaging

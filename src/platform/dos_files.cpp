@@ -20,8 +20,7 @@ namespace platform {
 
 namespace {
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -81,7 +80,8 @@ void OpenStream(DosFile& file, const std::string& name, const char* mode, bool w
     file.Handle = nullptr;
     RunError(ioerror::AccessDenied, name);
   }
-}}  // namespace
+}
+}  // namespace
 
 std::string FindOwnFile(const std::string& name) {
   if (name.empty() || access(name.c_str(), F_OK) == 0) return name;
@@ -322,7 +322,8 @@ void ResetText(DosFile& file, const std::string& name) {
     OpenStream(file, name, "rb", false);
     char chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.Handle)) > 0) file.Text.append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.Handle)) > 0)
+      file.Text.append(chunk, got);
     const bool failed = std::ferror(file.Handle) != 0;
     std::fclose(file.Handle);
     file.Handle = nullptr;

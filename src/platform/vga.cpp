@@ -108,7 +108,6 @@ PixelBatch::~PixelBatch() {
   }
 }
 
-
 uint8_t* Plane(int p) { return detail::planeMemory + static_cast<size_t>(p & 3) * PlaneSize; }
 
 void FillScreen(uint8_t color) {

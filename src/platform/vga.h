@@ -44,7 +44,7 @@ struct PixelWrite {
 namespace detail {
 extern uint8_t* const planeMemory;  // the four planes, PlaneSize bytes apart
 extern uint64_t graphicsChanges;
-extern uint8_t* pixelBatch;         // one byte a pixel while a PixelBatch is open, else null
+extern uint8_t* pixelBatch;  // one byte a pixel while a PixelBatch is open, else null
 extern std::vector<PixelWrite>* pixelRecording;  // while a PixelRecording is open
 }  // namespace detail
 

@@ -62,8 +62,21 @@ struct Stamp {
   std::vector<platform::PixelWrite> Pixels;  // relative to the centre
 };
 
-enum StampKind { StampPS, StampOP1, StampOP2, StampOP3, StampOP4, StampBH, StampSN, StampNE,
-                 StampGS, StampUM, StampUS, StampMH, StampCount };
+enum StampKind {
+  StampPS,
+  StampOP1,
+  StampOP2,
+  StampOP3,
+  StampOP4,
+  StampBH,
+  StampSN,
+  StampNE,
+  StampGS,
+  StampUM,
+  StampUS,
+  StampMH,
+  StampCount
+};
 
 Stamp RecordStamp(void (*draw)(int, int)) {
   constexpr int Cx = 320, Cy = 240;  // far enough from every edge for the whole symbol
@@ -127,7 +140,8 @@ void DrawSymbol(const store::SpaceObject& p, int x, int y) {
 }
 
 void DrawStamp(const Stamp& stamp, int x, int y) {
-  for (const platform::PixelWrite& p : stamp.Pixels) platform::WritePixel(x + p.X, y + p.Y, p.Color);
+  for (const platform::PixelWrite& p : stamp.Pixels)
+    platform::WritePixel(x + p.X, y + p.Y, p.Color);
 }
 
 // The label above a planetary system: "planets,moons".

@@ -81,15 +81,23 @@ const std::vector<KeyCase>& KeyCases() {
       {"\xF0\x9F\x98\x80", {}},
       {"x\xE2\x82\xACy", {{'x', 45}, {'y', 21}}},
       // Over-long forms are no characters (the one decoder of code page 437's texts rules).
-      {"\xC0\xAF" "a", {{'a', 30}}},
-      {"\xE0\x80\xAF" "a", {{'a', 30}}},
-      {"\xC3" "a", {{'a', 30}}},  // a broken character: the byte that broke it counts
+      {"\xC0\xAF"
+       "a",
+       {{'a', 30}}},
+      {"\xE0\x80\xAF"
+       "a",
+       {{'a', 30}}},
+      {"\xC3"
+       "a",
+       {{'a', 30}}},  // a broken character: the byte that broke it counts
       // The glyphs of CR and LF are not Enter, nor are the glyphs of the other control
       // bytes keys: a typed or pasted arrow is no Esc, no Backspace, no Tab.
       {"\xE2\x99\xAA\xE2\x97\x99", {}},
-      {"\xE2\x86\x90", {}},  // the glyph of 1Bh
+      {"\xE2\x86\x90", {}},              // the glyph of 1Bh
       {"\xE2\x97\x98\xE2\x97\x8B", {}},  // the glyphs of 08h and 09h
-      {"\xE2\x98\xBA\xE2\x8C\x82" "a", {{'a', 30}}},  // the glyphs of 01h and 7Fh
+      {"\xE2\x98\xBA\xE2\x8C\x82"
+       "a",
+       {{'a', 30}}},  // the glyphs of 01h and 7Fh
       // Home and End in the forms of xterm, tmux/screen, rxvt and the Linux console.
       {"\x1bOH", {{0, 71}}},
       {"\x1b[H", {{0, 71}}},
@@ -134,13 +142,20 @@ const std::vector<KeyCase>& KeyCases() {
       {"\x1b[P", {{0, 83}}},     // st, off: Delete (not F1)
       {"\x1b[1;2P", {{0, 84}}},  // but Shift-F1 stays F1's
       {"\x1b[4l", {}},           // st's Shift-Insert outside the mode: no DOS key
-      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1bOA", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // st, on
-      {"\x1b[2~\x1b[3~\x1b[H\x1b[F\x1b[A", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},   // xterm, off
-      {"\x1b[2~\x1b[3~\x1bOH\x1bOF\x1bOA\x1bOM", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // xterm, on
-      {"\x1b[2~\x1b[3~\x1b[7~\x1b[8~\x1b[A", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // rxvt, off
-      {"\x1b[2~\x1b[3~\x1b[7~\x1b[8~\x1bOA\x1bOM", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // rxvt, on
-      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1b[A\x1b[[A", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {0, 59}}},  // Linux, off
-      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1bOA\x1bOM", {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // Linux, on
+      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1bOA",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // st, on
+      {"\x1b[2~\x1b[3~\x1b[H\x1b[F\x1b[A",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // xterm, off
+      {"\x1b[2~\x1b[3~\x1bOH\x1bOF\x1bOA\x1bOM",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // xterm, on
+      {"\x1b[2~\x1b[3~\x1b[7~\x1b[8~\x1b[A",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}}},  // rxvt, off
+      {"\x1b[2~\x1b[3~\x1b[7~\x1b[8~\x1bOA\x1bOM",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // rxvt, on
+      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1b[A\x1b[[A",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {0, 59}}},  // Linux, off
+      {"\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1bOA\x1bOM",
+       {{0, 82}, {0, 83}, {0, 71}, {0, 79}, {0, 72}, {13, 28}}},  // Linux, on
       // Modifiers give the DOS codes of the combination; Shift keeps a cursor key's code.
       {"\x1b[1;5D", {{0, 115}}},
       {"\x1b[1;5C", {{0, 116}}},
@@ -171,7 +186,9 @@ const std::vector<KeyCase>& KeyCases() {
       // Alt and a letter or digit: ESC in front of it.
       {"\x1bj", {{0, 36}}},
       {"\x1bJ", {{0, 36}}},
-      {"\x1b" "1", {{0, 120}}},
+      {"\x1b"
+       "1",
+       {{0, 120}}},
       // Esc before another sequence stays Esc.
       {"\x1b\x1b[A", {{27, 1}, {0, 72}}},
       {"\x1b[Ax", {{0, 72}, {'x', 45}}},
@@ -220,13 +237,13 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsGiveTheSameKeys) {
 // pieces; a control string longer than any reply is passed over either way.
 TEST(KeyDecoder, RepliesOfTheTerminalComeOutWhole) {
   const std::vector<std::string> replies = {
-      "\x1b[?62;4;22c",                 // DA1
-      "\x1b[6;20;10t",                  // cell size
-      "\x1b[?1016;2$y",                 // a mode's state
+      "\x1b[?62;4;22c",                  // DA1
+      "\x1b[6;20;10t",                   // cell size
+      "\x1b[?1016;2$y",                  // a mode's state
       "\x1b]4;15;rgb:ffff/ffff/ffff\a",  // OSC 4, ended by BEL
       "\x1b]4;15;rgb:ffff/ffff/ffff\x1b\\",
-      "\x1b_Gi=31;OK\x1b\\",            // kitty graphics
-      "\x1bP>|XTerm(390)\x1b\\",         // XTVERSION
+      "\x1b_Gi=31;OK\x1b\\",      // kitty graphics
+      "\x1bP>|XTerm(390)\x1b\\",  // XTVERSION
   };
   std::string all = "a";
   for (const std::string& reply : replies) all += reply;

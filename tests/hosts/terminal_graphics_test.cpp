@@ -27,8 +27,8 @@
 #include "hosts/hosts.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
-#include "platform/mouse_driver.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/vga.h"
 #include "pty_session.h"
 #include "support/independent_reader.h"
@@ -439,7 +439,8 @@ TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {
   EXPECT_EQ(wrapped, KittyChunks(frame).size() + 1);  // the chunks and the outer cursor home
   EXPECT_EQ(hosts::ClearGraphicsFrame(caps),
             "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
-  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)), "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
+  EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)),
+            "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
 }
 
 // ---- sixel ----
@@ -612,7 +613,8 @@ TEST(TerminalGraphicsFrames, SixelSendsTheChangedCellsAsOneStripAtTheirPlace) {
   EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 80, 30, picture, {}, shown), "");
   // The pointer at 50..57 x 205..212 lies in the cell at column 5, row 10 (50..59 x
   // 200..219): one image of 10 x 20 pixels there.
-  const std::string frame = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(50, 205), shown);
+  const std::string frame =
+      hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(50, 205), shown);
   EXPECT_EQ(frame.rfind("\x1b[11;6H\x1bP0;1;0q\"1;1;10;20#", 0), 0u)
       << pty_session::Printable(frame.substr(0, 30));
   EXPECT_EQ(frame.find("\x1bP", 8), std::string::npos);  // one image
@@ -624,7 +626,8 @@ TEST(TerminalGraphicsFrames, SixelSendsTheChangedCellsAsOneStripAtTheirPlace) {
       ASSERT_EQ(strip.Pixels[y * 10 + x], composed.At(50 + x, 200 + y)) << x << "," << y;
   // Moved across the border of two rows and of two columns: where it was and where it is,
   // as one image of the cells from column 5 and row 10.
-  const std::string moved = hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(60, 215), shown);
+  const std::string moved =
+      hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(60, 215), shown);
   EXPECT_EQ(moved.rfind("\x1b[11;6H\x1bP0;1;0q\"1;1;20;40#", 0), 0u)
       << pty_session::Printable(moved.substr(0, 30));
   // Unknown cell height: the whole picture, when it changed.
@@ -643,7 +646,8 @@ TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointer
   hosts::ShownGraphics shown;
   // Without zlib the pictures go in stored blocks, in many chunks.
   const bool compressed = hosts::EncodeGraphicsPng(BlackPicture()).size() < 2000;
-  const std::string first = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown);
+  const std::string first =
+      hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown);
   std::vector<KittyChunk> chunks = KittyChunks(first);
   ASSERT_GE(chunks.size(), 2u);
   EXPECT_EQ(chunks[0].Keys.substr(0, 21), "a=T,f=100,i=6404,p=1,");
@@ -654,7 +658,8 @@ TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointer
   ASSERT_LT(pointerAt, chunks.size());
   EXPECT_EQ(chunks[pointerAt].Keys.substr(0, 44), "a=T,f=100,i=6405,p=1,q=2,C=1,c=107,r=40,z=1,");
   EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown), "");
-  const std::string moved = hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(300, 200), shown);
+  const std::string moved =
+      hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(300, 200), shown);
   chunks = KittyChunks(moved);
   ASSERT_GE(chunks.size(), 1u);
   EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6405");
@@ -672,7 +677,8 @@ TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointer
     testing_support::WriteFile("payload", payload);
     const std::string out = testing_support::RunPython(
         "import sys, base64, io\nfrom PIL import Image\n"
-        "im = Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read()))).convert(\"RGBA\")\n"
+        "im = "
+        "Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read()))).convert(\"RGBA\")\n"
         "box = im.getbbox()\n"
         "print(box, im.getpixel((300, 200)), im.getpixel((307, 201)))",
         "payload");
@@ -684,7 +690,8 @@ TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointer
   // Hidden: the pointer's image goes; the picture changed: only the picture is sent again.
   platform::MouseCursorView hidden = Arrow(300, 200);
   hidden.Visible = false;
-  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown), "\x1b_Ga=d,d=I,i=6405,q=2\x1b\\");
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown),
+            "\x1b_Ga=d,d=I,i=6405,q=2\x1b\\");
   picture.Pixels[0] = 9;
   chunks = KittyChunks(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown));
   ASSERT_GE(chunks.size(), 1u);
@@ -703,7 +710,7 @@ TEST(TerminalGraphicsFrames, FrameIsDueOnlyWhenSomethingThatIsDrawnChanged) {
   using testing_support::MouseCall;
   MouseCall(0);
   hosts::GraphicsFrameMemo memo;
-  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));   // nothing shown yet
+  EXPECT_TRUE(hosts::GraphicsFrameDue(memo, 80, 25));  // nothing shown yet
   EXPECT_FALSE(hosts::GraphicsFrameDue(memo, 80, 25));
   MouseCall(3);  // polls of the mouse change nothing drawn
   MouseCall(0x0B);
@@ -839,7 +846,8 @@ TEST_F(TerminalGraphicsProbe, SixelFromDa1WithCellsFromTheWindowSizeAndTypedKeys
   EXPECT_EQ(caps.CellHeightPx, 20);
   EXPECT_FALSE(caps.SgrPixelMouse);  // mode 1016 not recognised
   EXPECT_EQ(caps.PixelOrigin, 1);
-  EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'a', 30}, {'b', 48}, {0, 72}, {0, 45}, {'q', 16}}));
+  EXPECT_EQ(Typed(),
+            (std::vector<std::pair<int, int>>{{'a', 30}, {'b', 48}, {0, 72}, {0, 45}, {'q', 16}}));
   EXPECT_EQ(Sent().find("\x1b[16t"), std::string::npos);
 }
 

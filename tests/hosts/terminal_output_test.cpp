@@ -84,8 +84,8 @@ TEST(TerminalOutput, ColourDepthFromTheEnvironmentAndWhenToAskTheTerminal) {
       {"screen", nullptr, 8, "truecolor", ColorDepth::TrueColor, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Term << " " << c.Colors << " "
-                                    << (c.Override ? c.Override : "-"));
+    SCOPED_TRACE(testing::Message()
+                 << c.Term << " " << c.Colors << " " << (c.Override ? c.Override : "-"));
     const hosts::ColorQuestion question =
         hosts::ColorDepthQuestion(c.Term, c.ColorTerm, c.Colors, c.Override);
     EXPECT_EQ(question.Known, c.Expected);
@@ -338,7 +338,8 @@ TEST(TerminalHostOnPty, SixteenColoursWhereTheTerminalAnswersForColourFifteen) {
     PtyChild child = StartOnPty(ShowBrightTextAsXterm);
     ASSERT_GT(child.Pid, 0);
     std::string screen;
-    ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b]4;15;?\x1b\\\x1b[c", 3000)) << Printable(screen);
+    ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b]4;15;?\x1b\\\x1b[c", 3000))
+        << Printable(screen);
     Type(child.Master, c.Answer);
     ASSERT_TRUE(ReadUntil(child.Master, screen, "Hell", 3000)) << Printable(screen);
     EXPECT_NE(screen.find(c.Expected), std::string::npos) << Printable(screen);

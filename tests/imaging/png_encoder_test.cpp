@@ -66,8 +66,7 @@ TEST(PngEncoder, IndependentReaderGetsSizePaletteAndEveryPixel) {
     const std::vector<PaletteColor> palette = Palette(c.Colors);
     testing_support::WriteFile("picture.png",
                                imaging::EncodeIndexedPng(c.Width, c.Height, indices, palette));
-    std::string out =
-        testing_support::RunPython(Decode, "picture.png " + std::to_string(c.Colors));
+    std::string out = testing_support::RunPython(Decode, "picture.png " + std::to_string(c.Colors));
     size_t eol = out.find('\n');
     ASSERT_NE(eol, std::string::npos) << out;
     std::string expected = std::to_string(c.Width) + " " + std::to_string(c.Height) + " P " +

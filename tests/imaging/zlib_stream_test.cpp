@@ -41,8 +41,10 @@ TEST(ZlibStream, IndependentInflaterGetsTheDataBack) {
 
 TEST(ZlibStream, StoredBlocksCarryTheirLengths) {
   // Header, then BFINAL=1 stored block: LEN 3, NLEN its complement, the bytes, Adler-32.
-  EXPECT_EQ(imaging::StoredZlibStream("abc"),
-            std::string("\x78\x01\x01\x03\x00\xFC\xFF" "abc" "\x02\x4D\x01\x27", 14));
+  EXPECT_EQ(imaging::StoredZlibStream("abc"), std::string("\x78\x01\x01\x03\x00\xFC\xFF"
+                                                          "abc"
+                                                          "\x02\x4D\x01\x27",
+                                                          14));
 }
 
 TEST(ZlibStream, Crc32MatchesTheCheckValueAndPython) {

@@ -71,7 +71,8 @@ TEST(Cp437Test, GlyphsOfLineFeedAndCarriageReturnNeverBreakALine) {
   EXPECT_EQ(platform::UnicodeToCp437(U'◙'), -1);
   EXPECT_EQ(platform::UnicodeToCp437(U'\r'), 0x0D);
   std::string out;
-  ASSERT_TRUE(platform::Utf8ToCp437("PS;1;2;3;4;5;Lied \u266A der Sterne\r\nUS;7;7;7 \u25D9\r\n", out));
+  ASSERT_TRUE(
+      platform::Utf8ToCp437("PS;1;2;3;4;5;Lied \u266A der Sterne\r\nUS;7;7;7 \u25D9\r\n", out));
   EXPECT_EQ(out, "PS;1;2;3;4;5;Lied ? der Sterne\r\nUS;7;7;7 ?\r\n");
 }
 
@@ -88,13 +89,13 @@ TEST(Cp437Test, DecodeUtf8TellsCutShortFromInvalid) {
       {"\xC3\xA4x", R::Valid, U'ä', 2},
       {"\xE2\x82\xAC", R::Valid, U'€', 3},
       {"\xF0\x9F\x98\x80", R::Valid, U'\U0001F600', 4},
-      {"\xE2\x82", R::Incomplete, 0, 0},      // the rest may come with the next read
+      {"\xE2\x82", R::Incomplete, 0, 0},  // the rest may come with the next read
       {"\xF0", R::Incomplete, 0, 0},
-      {"\xE2\x41", R::Invalid, 0, 0},         // broken by an ASCII byte
-      {"\xC0\xAF", R::Invalid, 0, 0},         // over-long "/"
-      {"\xE0\x80\xAF", R::Invalid, 0, 0},     // over-long "/" in three bytes
-      {"\xED\xA0\x80", R::Invalid, 0, 0},     // a surrogate
-      {"\xF4\x90\x80\x80", R::Invalid, 0, 0}, // beyond U+10FFFF
+      {"\xE2\x41", R::Invalid, 0, 0},          // broken by an ASCII byte
+      {"\xC0\xAF", R::Invalid, 0, 0},          // over-long "/"
+      {"\xE0\x80\xAF", R::Invalid, 0, 0},      // over-long "/" in three bytes
+      {"\xED\xA0\x80", R::Invalid, 0, 0},      // a surrogate
+      {"\xF4\x90\x80\x80", R::Invalid, 0, 0},  // beyond U+10FFFF
       {"\x80", R::Invalid, 0, 0},              // a stray continuation byte
       {"\xFF", R::Invalid, 0, 0},
   };

@@ -142,13 +142,13 @@ TEST_F(DrawObjectsTest, StampedSymbolsAreTheDrawnOnesPixelForPixel) {
   ClearList();
   // Every kind (the star systems with 0 to 5 stars) along a line and on the four edges of
   // the wide map's screen, half off it; a few on top of one another.
-  const int32_t spots[][2] = {{0, 0},      {2, 1},     {-3, 2},     {2200, 100}, {-2150, 0},
-                              {0, 1630},   {50, -1650}, {2255, 1640}, {-2255, -1635}};
+  const int32_t spots[][2] = {{0, 0},    {2, 1},      {-3, 2},      {2200, 100},   {-2150, 0},
+                              {0, 1630}, {50, -1650}, {2255, 1640}, {-2255, -1635}};
   int n = 0;
   for (const auto& spot : spots) {
     for (int kind = 0; kind < store::KindCount; ++kind) {
-      store::SpaceObject* p = Append(static_cast<store::ObjectKind>(kind),
-                                     spot[0] + 7 * (n % 5), 0, spot[1] - 5 * (n % 3));
+      store::SpaceObject* p = Append(static_cast<store::ObjectKind>(kind), spot[0] + 7 * (n % 5), 0,
+                                     spot[1] - 5 * (n % 3));
       p->PlanetsOrStars = static_cast<int16_t>(n % 6);
       ++n;
     }
