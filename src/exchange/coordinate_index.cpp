@@ -17,6 +17,12 @@ size_t CoordinatesHash::operator()(const Coordinates& c) const noexcept {
   return static_cast<size_t>(h);
 }
 
+CoordinateIndex& IndexToUse(CoordinateIndex* given, CoordinateIndex& own) {
+  if (given) return *given;
+  own = BuildCoordinateIndex();
+  return own;
+}
+
 CoordinateIndex BuildCoordinateIndex() {
   CoordinateIndex index;
   size_t count = 0;

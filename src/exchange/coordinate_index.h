@@ -28,6 +28,9 @@ using CoordinateIndex = std::unordered_map<Coordinates, store::SpaceObject*, Coo
 
 // Builds the index from the whole list behind ListHead, head included.
 CoordinateIndex BuildCoordinateIndex();
+// The index an import works with: Given when a caller shares one across several files,
+// otherwise Own, built here from the list.
+CoordinateIndex& IndexToUse(CoordinateIndex* given, CoordinateIndex& own);
 
 // The indexed object at the position, or none.
 store::SpaceObject* FindIndexedObject(const CoordinateIndex& index, int32_t x, int32_t y,

@@ -108,10 +108,7 @@ void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index) {
 
 void MergeExchangeFile(platform::DosFile& file, CoordinateIndex* index) {
   CoordinateIndex ownIndex;
-  if (!index) {
-    ownIndex = BuildCoordinateIndex();
-    index = &ownIndex;
-  }
+  index = &IndexToUse(index, ownIndex);
   store::InsertBatch batch;
   do {
     MergeExchangeLine(platform::ReadLn(file), index);

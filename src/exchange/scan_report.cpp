@@ -237,10 +237,7 @@ void ImportScanReport(const std::string& fileName, CoordinateIndex* index) {
 
 void ImportScanReport(platform::DosFile& file, CoordinateIndex* index) {
   CoordinateIndex ownIndex;
-  if (!index) {
-    ownIndex = BuildCoordinateIndex();
-    index = &ownIndex;
-  }
+  index = &IndexToUse(index, ownIndex);
   // The sections reach the report and the index through ReportFile and ReportIndex; both
   // are cleared on every way out, the program's end on an error included.
   struct ReportInUse {
