@@ -108,7 +108,7 @@ MergeTally MergeExchangeFile(const std::string& fileName, const ImportOptions& o
 
 MergeTally MergeExchangeFile(platform::DosFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
-  MergeSession session{&IndexToUse(options.Index, ownIndex), options.Observer, {}};
+  MergeSession session{&IndexToUse(options.Index, ownIndex), {}};
   store::InsertBatch batch;
   do {
     MergeExchangeLine(platform::ReadLn(file), session);

@@ -20,15 +20,15 @@ bool RefinesSighting(store::ObjectKind kind) {
 
 }  // namespace
 
-void MergeTally::Count(MergeResult result) {
-  switch (result) {
-    case MergeResult::New: ++New; break;
-    case MergeResult::Refined: ++Refined; break;
-    case MergeResult::Unchanged: ++Unchanged; break;
+void MergeTally::Count(MergeOutcome outcome) {
+  switch (outcome) {
+    case MergeOutcome::New: ++New; break;
+    case MergeOutcome::Refined: ++Refined; break;
+    case MergeOutcome::Unchanged: ++Unchanged; break;
   }
 }
 
-MergeResult AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
+MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
                       uint8_t planetsOrStars, uint8_t moons, std::string_view name,
                       CoordinateIndex* index) {
   std::string_view storedName = name.substr(0, std::min(name.size(), store::MaxNameLength));
@@ -50,7 +50,7 @@ MergeResult AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
     }
     // The only object at its position, so it is also the last one there in list order.
     if (index) IndexNewObject(*index, p);
-    return MergeResult::New;
+    return MergeOutcome::New;
   }
   bool changed = false;
   auto set = [&changed](auto& field, auto value) {
@@ -87,26 +87,19 @@ MergeResult AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
       break;
     default: break;
   }
-  return changed ? MergeResult::Refined : MergeResult::Unchanged;
+  return changed ? MergeOutcome::Refined : MergeOutcome::Unchanged;
 }
 
 void MergeObject(MergeSession& session, store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
                  uint8_t planetsOrStars, uint8_t moons, std::string_view name) {
-  const MergeResult result = AddObject(kind, x, y, z, planetsOrStars, moons, name, session.Index);
-  session.Tally.Count(result);
-  if (!session.Observer) return;
-  ImportedObject object;
-  object.Kind = kind;
-  object.X = x;
-  object.Y = y;
-  object.Z = z;
-  object.PlanetsOrStars = planetsOrStars;
-  object.Moons = moons;
-  object.Name = name.substr(0, std::min(name.size(), store::MaxNameLength));
-  object.Result = result;
-  object.Stored =
-      session.Index ? FindIndexedObject(*session.Index, x, y, z) : store::FindObjectAt(x, y, z);
-  session.Observer->ObjectMerged(object);
+  const MergeOutcome outcome =
+      AddObject(kind, x, y, z, planetsOrStars, moons, name, session.Index);
+  session.Tally.Count(outcome);
+  if (ImportObserver* observer = CurrentImportObserver()) {
+    const store::SpaceObject* stored =
+        session.Index ? FindIndexedObject(*session.Index, x, y, z) : store::FindObjectAt(x, y, z);
+    observer->ObjectMerged(*stored, outcome);
+  }
 }
 
 }  // namespace exchange

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/toolkit.h"
+#include "exchange/import_observer.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
@@ -148,7 +149,8 @@ void ReadKeyLine(ReportReading& r) {
 // Takes the ship's position from the position line just read.
 void MoveShip(ReportReading& r) {
   r.Ship = ParsePosition(r.Line);
-  if (r.Merge.Observer) r.Merge.Observer->ShipMoved(r.Ship.X, r.Ship.Y, r.Ship.Z);
+  if (ImportObserver* observer = CurrentImportObserver())
+    observer->ShipPosition(r.Ship.X, r.Ship.Y, r.Ship.Z);
 }
 
 // GS, BH, SN, MH, NE or a single star at the ship; the position line may follow.
@@ -243,6 +245,7 @@ void ConvertUtf8Text(platform::DosFile& file) {
 
 void OpenImportFile(platform::DosFile& file, const std::string& fileName) {
   platform::ResetText(file, fileName);
+  if (ImportObserver* observer = CurrentImportObserver()) observer->FileBytes(file.Text);
   ConvertUtf8Text(file);
 }
 
@@ -255,7 +258,7 @@ MergeTally ImportScanReport(const std::string& fileName, const ImportOptions& op
 
 MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
-  MergeSession merge{&IndexToUse(options.Index, ownIndex), options.Observer, {}};
+  MergeSession merge{&IndexToUse(options.Index, ownIndex), {}};
   ReportReading r{file, merge, options.Echo, {}, 0, {}};
   store::InsertBatch batch;
   do {

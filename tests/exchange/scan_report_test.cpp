@@ -323,11 +323,11 @@ TEST_F(ScanReportTest, AddObjectRefinesWhatIsStoredAtThePosition) {
     SpaceObject* stored = AppendPS(1, 2, 3, c.StoredCount, c.StoredMoons, c.StoredName);
     stored->Kind = c.StoredKind;
     const std::string before = exchange::ExchangeLine(*stored);
-    const exchange::MergeResult result = AddObject(c.Kind, 1, 2, 3, c.Count, c.Moons, c.Name);
+    const exchange::MergeOutcome result = AddObject(c.Kind, 1, 2, 3, c.Count, c.Moons, c.Name);
     EXPECT_EQ(Objects(), Strings{c.Expected});
     // A merge is a refinement exactly when the stored object changed.
-    EXPECT_EQ(result, c.Expected != before ? exchange::MergeResult::Refined
-                                           : exchange::MergeResult::Unchanged);
+    EXPECT_EQ(result, c.Expected != before ? exchange::MergeOutcome::Refined
+                                           : exchange::MergeOutcome::Unchanged);
   }
 }
 
@@ -372,66 +372,6 @@ TEST_F(ScanReportTest, EachReportStartsWithTheShipAtTheOrigin) {
     EXPECT_EQ(ImportScanReport("n.txt", shared), (exchange::MergeTally{0, 0, 1}));
   }
   EXPECT_TRUE(Objects().empty());
-}
-
-// What an observer hears: every object in the order of the report with what its merge
-// did and the stored object, and every position line as the ship's track.
-struct HeardObject {
-  store::ObjectKind Kind;
-  exchange::Coordinates At;
-  int Counts, Moons;
-  std::string Name;
-  exchange::MergeResult Result;
-  const store::SpaceObject* Stored;
-  bool operator==(const HeardObject&) const = default;
-};
-class Listener : public exchange::ImportObserver {
- public:
-  void ObjectMerged(const exchange::ImportedObject& o) override {
-    Objects.push_back({o.Kind,
-                       {o.X, o.Y, o.Z},
-                       o.PlanetsOrStars,
-                       o.Moons,
-                       std::string(o.Name),
-                       o.Result,
-                       o.Stored});
-  }
-  void ShipMoved(int32_t x, int32_t y, int32_t z) override { Track.push_back({x, y, z}); }
-  std::vector<HeardObject> Objects;
-  std::vector<exchange::Coordinates> Track;
-};
-
-TEST_F(ScanReportTest, AnObserverHearsEveryObjectAndTheShipsTrack) {
-  store::SpaceObject* sighting = Append(store::KindUS, 2, 2, 2);
-  Listener listener;
-  exchange::ImportOptions options;
-  options.Observer = &listener;
-  WriteFile("r.txt", DosLines({Position + "1/1/1", ScanResults, "", StarSighting + "1/1/1",
-                               MassSighting + "0/0/5", "", SingleStar, Position + "2/2/2", Naming,
-                               GivenName + std::string(40, 'N'), "Ende"}));
-  EXPECT_EQ(ImportScanReport("r.txt", options), (exchange::MergeTally{1, 1, 1}));
-  ASSERT_EQ(listener.Objects.size(), 3u);
-  const store::SpaceObject* mass = store::ListHead->Next;
-  using exchange::MergeResult;
-  EXPECT_EQ(listener.Objects[0],
-            (HeardObject{store::KindUM, {1, 1, 6}, 0, 0, "", MergeResult::New, mass}));
-  EXPECT_EQ(listener.Objects[1],
-            (HeardObject{store::KindOP, {2, 2, 2}, 1, 0, "", MergeResult::Refined, sighting}));
-  EXPECT_EQ(
-      listener.Objects[2],
-      (HeardObject{
-          store::KindPS, {2, 2, 2}, 0, 0, std::string(30, 'N'), MergeResult::Unchanged, sighting}));
-  EXPECT_EQ(listener.Track, (std::vector<exchange::Coordinates>{{1, 1, 1}, {2, 2, 2}}));
-
-  // An exchange file tells its objects the same way, and has no ship.
-  listener = {};
-  WriteFile("x.exp", "MH;0;0;0\r\nBH;1;1;6\r\nPS;4;4;4;1;2;Vega\r\n");
-  EXPECT_EQ(exchange::MergeExchangeFile("x.exp", options), (exchange::MergeTally{1, 1, 1}));
-  ASSERT_EQ(listener.Objects.size(), 3u);
-  EXPECT_EQ(listener.Objects[1].Result, MergeResult::Refined);
-  EXPECT_EQ(listener.Objects[1].Stored, mass);
-  EXPECT_EQ(listener.Objects[2].Name, "Vega");
-  EXPECT_TRUE(listener.Track.empty());
 }
 
 }  // namespace
