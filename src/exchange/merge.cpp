@@ -29,8 +29,8 @@ void MergeTally::Count(MergeOutcome outcome) {
 }
 
 MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
-                      uint8_t planetsOrStars, uint8_t moons, std::string_view name,
-                      CoordinateIndex* index) {
+                       uint8_t planetsOrStars, uint8_t moons, std::string_view name,
+                       CoordinateIndex* index) {
   std::string_view storedName = name.substr(0, std::min(name.size(), store::MaxNameLength));
   store::SpaceObject* stored =
       index ? FindIndexedObject(*index, x, y, z) : store::FindObjectAt(x, y, z);
@@ -92,8 +92,7 @@ MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
 
 void MergeObject(MergeSession& session, store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
                  uint8_t planetsOrStars, uint8_t moons, std::string_view name) {
-  const MergeOutcome outcome =
-      AddObject(kind, x, y, z, planetsOrStars, moons, name, session.Index);
+  const MergeOutcome outcome = AddObject(kind, x, y, z, planetsOrStars, moons, name, session.Index);
   session.Tally.Count(outcome);
   if (ImportObserver* observer = CurrentImportObserver()) {
     const store::SpaceObject* stored =

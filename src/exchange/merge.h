@@ -24,8 +24,8 @@ struct MergeTally {
 // Adds one object behind the head, or merges it into the object already stored at x/y/z.
 // With an index the look-up goes through it, and a new object is entered into it.
 MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
-                      uint8_t planetsOrStars, uint8_t moons, std::string_view name,
-                      CoordinateIndex* index = nullptr);
+                       uint8_t planetsOrStars, uint8_t moons, std::string_view name,
+                       CoordinateIndex* index = nullptr);
 
 // The state of one import's merging: where stored objects are looked up, and the tally
 // so far.
