@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "console/toolkit.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
+#include "toolkit/toolkit.h"
 
 namespace exchange {
 

@@ -1,15 +1,15 @@
 // Line editors that take typed input in place at the cursor: a decimal number with fixed
 // integer and fraction widths, a signed whole number and a short text. Every field starts
 // empty, only Enter leaves, and the committed value stays drawn in plain form.
-#include "console/field_editor.h"
+#include "toolkit/field_editor.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

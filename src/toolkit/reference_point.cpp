@@ -1,5 +1,5 @@
 // The browser's reference point and current object.
-#include "console/reference_point.h"
+#include "toolkit/reference_point.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The two text-screen effects: a bright band that sweeps over a centred line as it is
 // written, and a wipe that fades the whole screen out from left to right. Both give way
 // at once to a waiting key, so a user who presses one skips them.
-#include "console/text_effects.h"
+#include "toolkit/text_effects.h"
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

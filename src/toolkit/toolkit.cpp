@@ -1,5 +1,5 @@
 // Console primitives shared by every screen.
-#include "console/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <cmath>
 #include <cstdio>

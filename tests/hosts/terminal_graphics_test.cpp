@@ -2,8 +2,8 @@
 // screen, a sixel reader, Python's PNG reader) and compared with the picture; the probe talks to
 // a pseudo-terminal that plays silent, kitty, sixel and tmux terminals; and the terminal
 // host shows the map on a pseudo-terminal across Ctrl-Z and fg.
-#include "hosts/terminal_graphics.h"
-#include "hosts/terminal_probe.h"
+#include "hosts/graphics/terminal_graphics.h"
+#include "hosts/terminal/terminal_probe.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,14 +23,14 @@
 #include <optional>
 #include <thread>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
+#include "hosts/pty_session.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
-#include "pty_session.h"
 #include "support/independent_reader.h"
 #include "support/mouse_calls.h"
 #include "support/scratch_folder.h"

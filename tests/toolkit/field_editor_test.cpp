@@ -1,5 +1,5 @@
 // The field editors: what typing gives, what the field shows while typing and after Enter.
-#include "console/field_editor.h"
+#include "toolkit/field_editor.h"
 
 #include <gtest/gtest.h>
 

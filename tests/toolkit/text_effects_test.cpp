@@ -1,6 +1,6 @@
 // The sweeping line and the screen wipe: where they draw, the colours of each step, their
 // pauses, and how a waiting key cuts them short.
-#include "console/text_effects.h"
+#include "toolkit/text_effects.h"
 
 #include <gtest/gtest.h>
 

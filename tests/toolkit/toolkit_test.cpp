@@ -1,5 +1,5 @@
 // The console primitives: number formatting, digit reading, colours, keys, message bar.
-#include "console/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Capturing the graphics screen for the terminal, the cursor over it, and its reduction.
-#include "hosts/graphics_picture.h"
+#include "hosts/graphics/graphics_picture.h"
 
 #include <algorithm>
 

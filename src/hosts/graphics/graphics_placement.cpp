@@ -1,5 +1,5 @@
 // The picture's place on the terminal and the mouse mapping back to the screen.
-#include "hosts/graphics_placement.h"
+#include "hosts/graphics/graphics_placement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // and the way back from a terminal mouse position to a pixel of the screen.
 #pragma once
 
-#include "hosts/terminal_output.h"
+#include "hosts/output/terminal_output.h"
 
 namespace hosts {
 

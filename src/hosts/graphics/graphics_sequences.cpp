@@ -1,4 +1,4 @@
-#include "hosts/graphics_sequences.h"
+#include "hosts/graphics/graphics_sequences.h"
 
 namespace hosts {
 

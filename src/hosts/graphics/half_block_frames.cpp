@@ -1,5 +1,5 @@
 // Half-block frames, changed cells only.
-#include "hosts/half_block_frames.h"
+#include "hosts/graphics/half_block_frames.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Kitty frames: chunked base64 PNGs under fixed ids.
-#include "hosts/kitty_frames.h"
+#include "hosts/graphics/kitty_frames.h"
 
-#include "hosts/graphics_sequences.h"
+#include "hosts/graphics/graphics_sequences.h"
 #include "imaging/base64.h"
 #include "imaging/png_encoder.h"
 #include "imaging/png_overlay.h"

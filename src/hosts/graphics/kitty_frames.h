@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "hosts/graphics_picture.h"
-#include "hosts/graphics_placement.h"
+#include "hosts/graphics/graphics_picture.h"
+#include "hosts/graphics/graphics_placement.h"
 
 namespace hosts {
 

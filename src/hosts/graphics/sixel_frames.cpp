@@ -1,9 +1,9 @@
 // Sixel frames: the picture's changed strips, each one sixel image.
-#include "hosts/sixel_frames.h"
+#include "hosts/graphics/sixel_frames.h"
 
 #include <algorithm>
 
-#include "hosts/graphics_sequences.h"
+#include "hosts/graphics/graphics_sequences.h"
 
 namespace hosts {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/graphics_picture.h"
-#include "hosts/graphics_placement.h"
+#include "hosts/graphics/graphics_picture.h"
+#include "hosts/graphics/graphics_placement.h"
 
 namespace hosts {
 

@@ -1,10 +1,10 @@
 // Graphics frames: what changed since the last frame, in the terminal's protocol.
-#include "hosts/terminal_graphics.h"
+#include "hosts/graphics/terminal_graphics.h"
 
-#include "hosts/graphics_sequences.h"
-#include "hosts/half_block_frames.h"
-#include "hosts/kitty_frames.h"
-#include "hosts/sixel_frames.h"
+#include "hosts/graphics/graphics_sequences.h"
+#include "hosts/graphics/half_block_frames.h"
+#include "hosts/graphics/kitty_frames.h"
+#include "hosts/graphics/sixel_frames.h"
 
 namespace hosts {
 

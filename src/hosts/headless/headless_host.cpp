@@ -1,6 +1,6 @@
 // The headless host: a patient typist that presses the next key of its script only when
 // the program waits and nothing is pending.
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include <fstream>
 

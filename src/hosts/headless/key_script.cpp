@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 

@@ -1,7 +1,7 @@
 // Terminal bytes to DOS key codes and mouse reports, table-driven. Every form a terminal
 // may send for a key is accepted whatever TERM claims, because the same program runs in
 // xterm, tmux, the Linux console and over SSH with a wrong TERM.
-#include "hosts/key_decoder.h"
+#include "hosts/input/key_decoder.h"
 
 #include <array>
 #include <cstdlib>

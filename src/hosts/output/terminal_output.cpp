@@ -1,5 +1,5 @@
 // SGR colours, glyphs and the changed-cells drawing of the 80x25 text screen.
-#include "hosts/terminal_output.h"
+#include "hosts/output/terminal_output.h"
 
 #include <cctype>
 #include <string>

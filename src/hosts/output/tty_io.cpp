@@ -1,4 +1,4 @@
-#include "hosts/tty_io.h"
+#include "hosts/output/tty_io.h"
 
 #include <sys/select.h>
 #include <unistd.h>

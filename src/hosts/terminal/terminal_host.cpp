@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/graphics/terminal_graphics.h"
 #include "hosts/hosts.h"
-#include "hosts/key_decoder.h"
-#include "hosts/terminal_graphics.h"
-#include "hosts/terminal_output.h"
-#include "hosts/terminal_probe.h"
-#include "hosts/terminal_signals.h"
-#include "hosts/tty_io.h"
+#include "hosts/input/key_decoder.h"
+#include "hosts/output/terminal_output.h"
+#include "hosts/output/tty_io.h"
+#include "hosts/terminal/terminal_probe.h"
+#include "hosts/terminal/terminal_signals.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graphics_view.h"

@@ -1,5 +1,5 @@
 // The start-up and graphics probes of the terminal.
-#include "hosts/terminal_probe.h"
+#include "hosts/terminal/terminal_probe.h"
 
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "hosts/graphics_sequences.h"
-#include "hosts/tty_io.h"
+#include "hosts/graphics/graphics_sequences.h"
+#include "hosts/output/tty_io.h"
 
 namespace hosts {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/graphics_placement.h"
-#include "hosts/key_decoder.h"
+#include "hosts/graphics/graphics_placement.h"
+#include "hosts/input/key_decoder.h"
 
 namespace hosts {
 

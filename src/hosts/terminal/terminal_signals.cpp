@@ -2,14 +2,14 @@
 // first; SIGHUP and SIGTERM instead ask for the end that saves, served at the next wait;
 // Ctrl-Z gives the terminal back while stopped and SIGCONT takes it again; SIGWINCH wakes
 // the host's loop to measure the terminal anew.
-#include "hosts/terminal_signals.h"
+#include "hosts/terminal/terminal_signals.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "hosts/terminal_output.h"
-#include "hosts/tty_io.h"
+#include "hosts/output/terminal_output.h"
+#include "hosts/output/tty_io.h"
 #include "platform/dos.h"
 
 namespace hosts {

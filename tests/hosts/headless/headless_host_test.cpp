@@ -1,5 +1,5 @@
 // The headless host types like a patient person and never lets a test hang.
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The key decoder: byte strings as terminals send them, to DOS key codes and mouse reports;
 // whole, split across reads, and with the waits for Esc. At the end the same path through
 // the terminal host on a pseudo-terminal.
-#include "hosts/key_decoder.h"
+#include "hosts/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "hosts/hosts.h"
+#include "hosts/pty_session.h"
 #include "platform/crt.h"
 #include "platform/host.h"
-#include "pty_session.h"
 #include "platform/keyboard.h"
 
 namespace {

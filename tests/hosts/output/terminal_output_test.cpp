@@ -1,7 +1,7 @@
 // The terminal host's text output: colours, glyphs, changed-cells drawing, the notice for
 // a small terminal and the text left behind after the end; and the terminal handed over
 // for a report typed on standard input.
-#include "hosts/terminal_output.h"
+#include "hosts/output/terminal_output.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "hosts/hosts.h"
+#include "hosts/pty_session.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "pty_session.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/pty_session.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "pty_session.h"
 
 namespace {
 
