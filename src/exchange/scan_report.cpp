@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "console/toolkit.h"
 #include "exchange/import_observer.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
+#include "toolkit/toolkit.h"
 
 namespace exchange {
 
