@@ -185,6 +185,9 @@ int GetMaxY() { return GraphicsHeight - 1; }
 void SetDrawingRecorder(DrawingRecorder* r) { recorder = r; }
 DrawingRecorder* ActiveDrawingRecorder() { return recorder; }
 
+RecordedDrawing::RecordedDrawing(DrawingRecorder& r) : previous_(recorder) { recorder = &r; }
+RecordedDrawing::~RecordedDrawing() { recorder = previous_; }
+
 void ClearViewport() {
   FillScreen(0);
   if (recorder) recorder->Clear();
