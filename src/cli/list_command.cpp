@@ -7,9 +7,10 @@
 #include "cli/list_table.h"
 #include "cli/object_fields.h"
 #include "cli/output.h"
-#include "console/reference_point.h"
 #include "console/sort.h"
 #include "store/object_list.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace cli {
 

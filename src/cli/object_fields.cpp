@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "cli/output.h"
-#include "console/reference_point.h"
+#include "toolkit/reference_point.h"
 
 namespace cli {
 
