@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/object_fields.h"
-#include "console/reference_point.h"
-#include "console/toolkit.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace cli {
 
