@@ -61,7 +61,7 @@ void WriteCsv(const store::SpaceObject* head, bool withDistance, OutputStream& o
     out << ',';
     Count(out, f.Stars, "");
     out << ',' << (f.Name ? CsvField(*f.Name) : std::string());
-    if (withDistance) out << ',' << DistanceText(*p);
+    if (withDistance) out << ',' << ExactDistanceText(*p);
     out << "\r\n";
   }
 }
@@ -83,7 +83,7 @@ void WriteJson(const store::SpaceObject* head, bool withDistance, OutputStream& 
     out << ", \"stars\": ";
     Count(out, f.Stars, "null");
     out << ", \"name\": " << (f.Name ? JsonString(*f.Name) : std::string("null"));
-    if (withDistance) out << ", \"distance\": " << DistanceText(*p);
+    if (withDistance) out << ", \"distance\": " << ExactDistanceText(*p);
     out << '}';
   }
   out << "\n]\n";

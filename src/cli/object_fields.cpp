@@ -34,7 +34,7 @@ bool TakeReferencePoint(const CommandLine& line) {
   return true;
 }
 
-std::string DistanceText(const store::SpaceObject& object) {
+std::string ExactDistanceText(const store::SpaceObject& object) {
   // As printf's "%.2f" writes it, without its cost.
   char text[64];
   const auto end = std::to_chars(text, text + sizeof text, console::DistanceToReference(object),

@@ -24,8 +24,8 @@ ObjectFields FieldsOf(const store::SpaceObject& object);
 
 // Makes the point that --bezug names the reference point; false when it is not given.
 bool TakeReferencePoint(const CommandLine& line);
-// The distance of an object from the reference point, as the browser works it out, with
-// two decimals.
-std::string DistanceText(const store::SpaceObject& object);
+// The distance of an object from the reference point, as the browser works it out, in
+// full with two decimals (the exports; the list shows the browser's column text).
+std::string ExactDistanceText(const store::SpaceObject& object);
 
 }  // namespace cli

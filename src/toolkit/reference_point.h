@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "store/object_list.h"
 
@@ -19,5 +20,10 @@ extern store::SpaceObject* CurrentObject;
 double DistanceFrom(const store::SpaceObject& object, int32_t x, int32_t y, int32_t z);
 // The same from the reference point.
 double DistanceToReference(const store::SpaceObject& object);
+
+// A distance as the browser's distance column shows it, at most eleven characters: two
+// decimals, the exponent form from 10^9 on, shortened from 10^8 on to fit (see the .cpp).
+// The list of the command line writes the same text.
+std::string DistanceColumnText(double distance);
 
 }  // namespace console
