@@ -20,7 +20,9 @@ int RunExport(const CommandLine& line) {
     throw UsageError("Unbekanntes Format »" + format + "« für --export: exp, csv oder json.");
   const bool withDistance = TakeReferencePoint(line);
   if (withDistance && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
-  const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
+  // Without a file, or with "-", the export goes to standard output.
+  const std::string fileName =
+      line.Operands.size() == 2 && line.Operands[1] != "-" ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 
   if (format == "exp" && !fileName.empty()) {

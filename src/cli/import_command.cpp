@@ -51,7 +51,8 @@ int RunImport(const CommandLine& line) {
       try {
         // Read once, so that a pipe is looked at and imported from the same text.
         platform::DosFile file;
-        exchange::OpenImportFile(file, fileName);
+        // "-" is standard input, as for other tools.
+        exchange::OpenImportFile(file, fileName == "-" ? "" : fileName);
         const bool exchangeFile =
             line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(file.Text));
         counts = exchangeFile ? exchange::MergeExchangeFile(file, options)
