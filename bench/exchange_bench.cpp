@@ -6,12 +6,12 @@
 #include <random>
 #include <string>
 
-#include "console/toolkit.h"
 #include "exchange/exchange_file.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "store/object_list.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // object, and merged back with the rule of the turn-report import.
 #include "exchange/exchange_file.h"
 
-#include "console/toolkit.h"
 #include "exchange/scan_report.h"
 #include "platform/dos.h"
+#include "toolkit/toolkit.h"
 
 namespace exchange {
 

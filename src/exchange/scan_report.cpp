@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-#include "console/toolkit.h"
+#include "exchange/import_observer.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
+#include "toolkit/toolkit.h"
 
 namespace exchange {
 
@@ -212,6 +213,8 @@ void ReadKeyLine() {
 
 void ParsePosition() {
   SplitCoordinates(After(ReportLine, KeyLength(KeyPosition)), ShipX, ShipY, ShipZ);
+  if (ImportObserver* observer = CurrentImportObserver())
+    observer->ShipPosition(ShipX, ShipY, ShipZ);
 }
 
 void ConvertUtf8Text(platform::DosFile& file) {
@@ -225,6 +228,7 @@ void ConvertUtf8Text(platform::DosFile& file) {
 
 void OpenImportFile(platform::DosFile& file, const std::string& fileName) {
   platform::ResetText(file, fileName);
+  if (ImportObserver* observer = CurrentImportObserver()) observer->FileBytes(file.Text);
   ConvertUtf8Text(file);
 }
 
@@ -292,6 +296,8 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
     // The only object at its position, so it is also the last one there in list order.
     if (index) IndexNewObject(*index, p);
     ++MergeCounts.New;
+    if (ImportObserver* observer = CurrentImportObserver())
+      observer->ObjectMerged(*p, MergeOutcome::New);
     return;
   }
   const store::SpaceObject before = *stored;
@@ -326,6 +332,8 @@ void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t 
                        stored->PlanetsOrStars != before.PlanetsOrStars ||
                        stored->Moons != before.Moons || stored->Name != before.Name;
   ++(changed ? MergeCounts.Refined : MergeCounts.Unchanged);
+  if (ImportObserver* observer = CurrentImportObserver())
+    observer->ObjectMerged(*stored, changed ? MergeOutcome::Refined : MergeOutcome::Unchanged);
 }
 
 }  // namespace exchange

@@ -24,6 +24,12 @@ uint8_t drawColor = 15;
 int textFont = DefaultFont;
 int textMagnification = 1;
 DrawingRecorder* recorder = nullptr;
+int symbolsOpen = 0;  // SymbolDrawing scopes alive
+
+// The recorder that gets a stroke: inside a symbol only one that wants its strokes.
+DrawingRecorder* StrokeRecorder() {
+  return recorder && (symbolsOpen == 0 || recorder->WantsStrokes()) ? recorder : nullptr;
+}
 
 bool SameText(const char (&field)[8], const char* expected) {
   return std::strncmp(field, expected, sizeof field) == 0;
@@ -114,7 +120,7 @@ int DrawGlyph(int x, int y, const char* glyph) {
       // A polyline of one point is a dot.
       const int fromX = first ? nx : px, fromY = first ? ny : py;
       PlotLine(fromX, fromY, nx, ny, drawColor);
-      if (recorder) recorder->Line(fromX, fromY, nx, ny, drawColor);
+      if (recorder && recorder->WantsStrokes()) recorder->Line(fromX, fromY, nx, ny, drawColor);
       first = false;
       px = nx;
       py = ny;
@@ -185,6 +191,12 @@ int GetMaxY() { return GraphicsHeight - 1; }
 void SetDrawingRecorder(DrawingRecorder* r) { recorder = r; }
 DrawingRecorder* ActiveDrawingRecorder() { return recorder; }
 
+SymbolDrawing::SymbolDrawing(SymbolKind kind, int stars, int x, int y, uint8_t color) {
+  if (recorder) recorder->Symbol(kind, stars, x, y, color);
+  ++symbolsOpen;
+}
+SymbolDrawing::~SymbolDrawing() { --symbolsOpen; }
+
 void ClearViewport() {
   FillScreen(0);
   if (recorder) recorder->Clear();
@@ -194,7 +206,7 @@ void SetColor(uint8_t color) { drawColor = color & 15; }
 uint8_t GetColor() { return drawColor; }
 
 void Line(int x1, int y1, int x2, int y2) {
-  if (recorder) recorder->Line(x1, y1, x2, y2, drawColor);
+  if (DrawingRecorder* r = StrokeRecorder()) r->Line(x1, y1, x2, y2, drawColor);
   if (Far(x1, GraphicsWidth) || Far(x2, GraphicsWidth) || Far(y1, GraphicsHeight) ||
       Far(y2, GraphicsHeight)) {
     double ax = x1, ay = y1, bx = x2, by = y2;
@@ -219,7 +231,7 @@ void Circle(int cx, int cy, int radius) {
   if (cx + radius < 0 || cx - radius >= GraphicsWidth || cy + radius < 0 ||
       cy - radius >= GraphicsHeight)
     return;  // wholly off the screen
-  if (recorder) recorder->Circle(cx, cy, radius, drawColor);
+  if (DrawingRecorder* r = StrokeRecorder()) r->Circle(cx, cy, radius, drawColor);
   int x = 0, y = radius, d = 1 - radius;
   while (x <= y) {
     const int px[8] = {cx + x, cx - x, cx + x, cx - x, cx + y, cx - y, cx + y, cx - y};
@@ -237,7 +249,7 @@ void Circle(int cx, int cy, int radius) {
 
 void PutPixel(int x, int y, uint8_t color) {
   WritePixel(x, y, static_cast<uint8_t>(color & 15));
-  if (recorder) recorder->Pixel(x, y, static_cast<uint8_t>(color & 15));
+  if (DrawingRecorder* r = StrokeRecorder()) r->Pixel(x, y, static_cast<uint8_t>(color & 15));
 }
 
 void SetTextStyle(int font, int direction, int magnification) {

@@ -77,10 +77,25 @@ void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight();
 
+// The symbols of the star map's objects, as a recorder learns of them.
+enum class SymbolKind : uint8_t {
+  PlanetSystem,
+  StarSystem,
+  NeutronStar,
+  Supernova,
+  GasCloud,
+  BlackHole,
+  UnknownStar,
+  UnknownMass,
+  MegaBlackHole
+};
+
 // Receives the drawing operations as they are made, so that the same drawing can be kept
 // as vectors beside the pixels. Coordinates are the ones drawn with, before clipping;
 // lines include both ends. A text is announced with its cell height, then its glyphs'
-// strokes follow as lines (a dot as a line of one point).
+// strokes follow as lines (a dot as a line of one point). An object's symbol is announced
+// with its kind, centre and colour, then the lines, circles and pixels it is drawn with
+// follow.
 class DrawingRecorder {
  public:
   virtual ~DrawingRecorder() = default;
@@ -89,10 +104,27 @@ class DrawingRecorder {
   virtual void Circle(int x, int y, int radius, uint8_t color) = 0;
   virtual void Pixel(int x, int y, uint8_t color) = 0;
   virtual void Text(int x, int y, std::string_view text, int height, uint8_t color) = 0;
+  // Stars: how many stars a star system shows (1 to 4); 0 for the other kinds.
+  virtual void Symbol(SymbolKind kind, int stars, int x, int y, uint8_t color) {
+    (void)kind, (void)stars, (void)x, (void)y, (void)color;
+  }
+  // False for a recorder that keeps texts and symbols whole: it is then given no glyph
+  // strokes and none of the operations a symbol is drawn with.
+  virtual bool WantsStrokes() const { return true; }
 };
 // Hands every following drawing operation to Recorder as well (none: stop).
 void SetDrawingRecorder(DrawingRecorder* recorder);
 // The recorder set, or none.
 DrawingRecorder* ActiveDrawingRecorder();
+
+// Announces a symbol to the recorder set (if any) for as long as it lives: what is drawn
+// meanwhile is its drawing, and reaches only a recorder that wants strokes.
+class SymbolDrawing {
+ public:
+  SymbolDrawing(SymbolKind kind, int stars, int x, int y, uint8_t color);
+  ~SymbolDrawing();
+  SymbolDrawing(const SymbolDrawing&) = delete;
+  SymbolDrawing& operator=(const SymbolDrawing&) = delete;
+};
 
 }  // namespace platform

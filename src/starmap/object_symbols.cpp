@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
 #include "platform/vga.h"
 #include "platform/wrapping.h"
+#include "toolkit/toolkit.h"
 
 namespace starmap {
 
@@ -103,6 +103,9 @@ const std::array<Stamp, StampCount>& Stamps() {
     const uint8_t color = platform::GetColor();  // recording draws change it; put it back
     const bool names = store::ShowNames;
     store::ShowNames = false;
+    // The recordings are no part of any drawing a recorder keeps.
+    platform::DrawingRecorder* recorder = platform::ActiveDrawingRecorder();
+    platform::SetDrawingRecorder(nullptr);
     std::array<Stamp, StampCount> made;
     made[StampPS] = RecordStamp([](int x, int y) { DrawPlanetSystem(x, y, "", 0, 0); });
     made[StampOP1] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 1); });
@@ -118,6 +121,7 @@ const std::array<Stamp, StampCount>& Stamps() {
     made[StampMH] = RecordStamp(DrawMegaBlackHole);
     store::ShowNames = names;
     platform::SetColor(color);
+    platform::SetDrawingRecorder(recorder);
     return made;
   }();
   return stamps;
@@ -144,6 +148,27 @@ void DrawStamp(const Stamp& stamp, int x, int y) {
     platform::WritePixel(x + p.X, y + p.Y, p.Color);
 }
 
+// What a recorder is told of a stamped symbol, as its drawing routine tells it.
+struct StampSymbol {
+  platform::SymbolKind Kind;
+  int Stars;
+  uint8_t Color;
+};
+constexpr std::array<StampSymbol, StampCount> StampSymbols = {{
+    {platform::SymbolKind::PlanetSystem, 0, White},
+    {platform::SymbolKind::StarSystem, 1, LightBlue},
+    {platform::SymbolKind::StarSystem, 2, LightBlue},
+    {platform::SymbolKind::StarSystem, 3, LightBlue},
+    {platform::SymbolKind::StarSystem, 4, LightBlue},
+    {platform::SymbolKind::BlackHole, 0, LightGreen},
+    {platform::SymbolKind::Supernova, 0, LightGreen},
+    {platform::SymbolKind::NeutronStar, 0, LightGreen},
+    {platform::SymbolKind::GasCloud, 0, LightGreen},
+    {platform::SymbolKind::UnknownMass, 0, Yellow},
+    {platform::SymbolKind::UnknownStar, 0, Yellow},
+    {platform::SymbolKind::MegaBlackHole, 0, LightRed},
+}};
+
 // The label above a planetary system: "planets,moons".
 std::string CountsLabel(uint8_t planets, uint8_t moons) {
   return console::IntToStr(planets) + "," + console::IntToStr(moons);
@@ -153,7 +178,10 @@ std::string CountsLabel(uint8_t planets, uint8_t moons) {
 void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons) {
   platform::SetColor(White);
   const std::string counts = CountsLabel(planets, moons);
-  platform::Circle(x, y, 3);
+  {
+    platform::SymbolDrawing symbol(platform::SymbolKind::PlanetSystem, 0, x, y, White);
+    platform::Circle(x, y, 3);
+  }
   if (store::ShowNames) {
     platform::OutTextXY(x - platform::TextWidth(name) / 2, y + 6, name);
     platform::OutTextXY(x - platform::TextWidth(counts) / 2, y - 12, counts);
@@ -161,6 +189,8 @@ void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint
 }
 
 void DrawStarSystem(int x, int y, uint8_t stars) {
+  if (stars < 1 || stars > 4) return;  // no symbol for other numbers of stars
+  platform::SymbolDrawing symbol(platform::SymbolKind::StarSystem, stars, x, y, LightBlue);
   switch (stars) {
     case 1:
       platform::PutPixel(x, y, LightBlue);
@@ -186,6 +216,7 @@ void DrawStarSystem(int x, int y, uint8_t stars) {
 }
 
 void DrawBlackHole(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::BlackHole, 0, x, y, LightGreen);
   platform::SetColor(LightGreen);
   platform::Line(x + 2, y + 1, x, y - 4);
   platform::Line(x - 2, y + 1, x, y - 4);
@@ -194,6 +225,7 @@ void DrawBlackHole(int x, int y) {
 }
 
 void DrawSupernova(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::Supernova, 0, x, y, LightGreen);
   platform::SetColor(LightGreen);
   platform::Circle(x, y, 4);
   platform::Circle(x, y, 1);
@@ -201,6 +233,7 @@ void DrawSupernova(int x, int y) {
 }
 
 void DrawNeutronStar(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::NeutronStar, 0, x, y, LightGreen);
   platform::SetColor(LightGreen);
   platform::Circle(x, y, 2);
   platform::Line(x, y + 2, x, y + 5);
@@ -209,12 +242,14 @@ void DrawNeutronStar(int x, int y) {
 }
 
 void DrawGasCloud(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::GasCloud, 0, x, y, LightGreen);
   platform::SetColor(LightGreen);
   platform::Rectangle(x - 3, y - 3, x + 3, y + 3);
   platform::SetColor(White);
 }
 
 void DrawUnknownMass(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::UnknownMass, 0, x, y, Yellow);
   platform::SetColor(Yellow);
   platform::Line(x + 2, y + 2, x - 2, y - 2);
   platform::Line(x - 2, y + 2, x + 2, y - 2);
@@ -222,6 +257,7 @@ void DrawUnknownMass(int x, int y) {
 }
 
 void DrawUnknownStar(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::UnknownStar, 0, x, y, Yellow);
   platform::SetColor(Yellow);
   platform::Line(x + 2, y, x - 2, y);
   platform::Line(x, y + 2, x, y - 2);
@@ -229,6 +265,7 @@ void DrawUnknownStar(int x, int y) {
 }
 
 void DrawMegaBlackHole(int x, int y) {
+  platform::SymbolDrawing symbol(platform::SymbolKind::MegaBlackHole, 0, x, y, LightRed);
   platform::SetColor(LightRed);
   Diamond(x, y, 2);
   Diamond(x, y, 5);
@@ -240,9 +277,11 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
   // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
   const int32_t left = WrappingSubtract(centreX, mapDX), right = WrappingAdd(centreX, mapDX);
   const int32_t bottom = WrappingSubtract(centreZ, mapDZ), top = WrappingAdd(centreZ, mapDZ);
-  // A recorder of the drawing operations (the SVG picture) gets them as they are drawn.
+  // A recorder of the drawing operations (the SVG picture) gets them as they are drawn; one
+  // that keeps symbols whole is told of each stamped one.
+  platform::DrawingRecorder* recorder = platform::ActiveDrawingRecorder();
   const std::array<Stamp, StampCount>* stamps =
-      platform::ActiveDrawingRecorder() ? nullptr : &Stamps();
+      recorder && recorder->WantsStrokes() ? nullptr : &Stamps();
   bool white = false;
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     if (!store::IsKindVisible(p->Kind)) continue;
@@ -288,6 +327,10 @@ void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX
     }
     if (stamp < 0) continue;
     if (stamps) {
+      if (recorder) {
+        const StampSymbol& symbol = StampSymbols[static_cast<size_t>(stamp)];
+        recorder->Symbol(symbol.Kind, symbol.Stars, x, y, symbol.Color);
+      }
       DrawStamp((*stamps)[static_cast<size_t>(stamp)], x, y);
     } else {
       DrawSymbol(*p, x, y);

@@ -1,0 +1,205 @@
+// Kitty frames: chunked base64 PNGs under fixed ids, and the pointer's placement.
+#include "hosts/graphics/kitty_frames.h"
+
+#include <algorithm>
+#include <array>
+
+#include "hosts/graphics/graphics_sequences.h"
+#include "imaging/base64.h"
+#include "imaging/png_encoder.h"
+#include "imaging/png_overlay.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr int ScreenW = platform::GraphicsWidth;
+constexpr int ScreenH = platform::GraphicsHeight;
+
+std::vector<imaging::PaletteColor> PaletteOf(const GraphicsPicture& picture) {
+  std::vector<imaging::PaletteColor> palette;
+  for (platform::Rgb c : picture.Palette) palette.push_back({c.R, c.G, c.B});
+  return palette;
+}
+
+// Sends a PNG with the control keys Keys (action, id, placement), the cursor put at the cell
+// first, since kitty places an image at the cursor. q=2: no replies; C=1: the cursor stays.
+std::string Transmit(const TerminalGraphicsCaps& caps, int column, int row, const std::string& keys,
+                     const std::string& png) {
+  const std::string payload = imaging::Base64(png);
+  constexpr size_t ChunkSize = 4096;
+  std::string out = PlaceCursorForPicture(column, row, caps.InTmux);
+  for (size_t at = 0; at < payload.size(); at += ChunkSize) {
+    const bool more = at + ChunkSize < payload.size();
+    const std::string control = (at == 0 ? keys + "," : std::string()) + (more ? "m=1" : "m=0");
+    out += Passthrough("\x1b_G" + control + ";" + payload.substr(at, ChunkSize) + "\x1b\\",
+                       caps.InTmux);
+  }
+  return out;
+}
+
+// One side of the picture's way onto the terminal: Source picture pixels shown on Shown
+// terminal pixels. Shrunk, each terminal pixel shows the block of picture pixels that the
+// reduction gives it; enlarged, kitty stretches each picture pixel over one or more.
+struct Axis {
+  int Shown;
+  int Source;
+  // The picture pixels [From, To) that terminal pixel I shows.
+  void Span(int i, int& from, int& to) const {
+    if (Shown <= Source) {
+      from = (i * Source + Shown - 1) / Shown;
+      to = ((i + 1) * Source + Shown - 1) / Shown;
+    } else {
+      from = i * Source / Shown;
+      to = from + 1;
+    }
+  }
+  // The terminal pixels [First, Last) that show some of the picture pixels [From, To).
+  void Cover(int from, int to, int& first, int& last) const {
+    if (Shown <= Source) {
+      first = from * Shown / Source;
+      last = (to - 1) * Shown / Source + 1;
+    } else {
+      first = (from * Shown + Source - 1) / Source;
+      last = (to * Shown + Source - 1) / Source;
+    }
+  }
+};
+
+std::string PointerPlacementKeys(const KittyPointerFrame& frame) {
+  return "i=" + std::to_string(KittyPointerId) + ",p=1,q=2,C=1,X=" + std::to_string(frame.X) +
+         ",Y=" + std::to_string(frame.Y) + ",z=1";
+}
+
+}  // namespace
+
+void KittyImageSize(const GraphicsPlacement& place, int& width, int& height) {
+  width = std::min(place.Width, ScreenW);
+  height = std::min(place.Height, ScreenH);
+}
+
+std::string EncodeGraphicsPng(const GraphicsPicture& picture) {
+  return imaging::EncodeIndexedPng(ScreenW, ScreenH, picture.Pixels, PaletteOf(picture));
+}
+
+std::string KittyPicture(const TerminalGraphicsCaps& caps, int columns, int rows,
+                         const GraphicsPicture& picture) {
+  const GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
+  int width = 0, height = 0;
+  KittyImageSize(place, width, height);
+  const std::string png =
+      width == ScreenW && height == ScreenH
+          ? EncodeGraphicsPng(picture)
+          : imaging::EncodeIndexedPng(width, height, ReducePicture(picture, width, height),
+                                      PaletteOf(picture));
+  return Transmit(caps, 0, 0,
+                  "a=T,f=100,i=" + std::to_string(KittyPictureId) + ",p=1,q=2,C=1,c=" +
+                      std::to_string(place.Columns) + ",r=" + std::to_string(place.Rows),
+                  png);
+}
+
+KittyPointerFrame KittyPointerOver(const TerminalGraphicsCaps& caps, int columns, int rows,
+                                   const GraphicsPicture& picture,
+                                   const platform::MouseCursorView& pointer) {
+  KittyPointerFrame frame;
+  if (!pointer.Visible) return frame;
+  const int left = pointer.X - pointer.HotX, top = pointer.Y - pointer.HotY;
+  const int x0 = std::max(left, 0), x1 = std::min(left + 16, ScreenW);
+  const int y0 = std::max(top, 0), y1 = std::min(top + 16, ScreenH);
+  if (x0 >= x1 || y0 >= y1) return frame;
+  // The driver's drawing: AND with the screen mask, XOR with the cursor mask; only the
+  // pixels either mask touches belong to the pointer.
+  auto touched = [&](int x, int y) {
+    if (x < left || x >= left + 16 || y < top || y >= top + 16) return false;
+    const uint16_t bit = static_cast<uint16_t>(0x8000u >> (x - left));
+    return !(pointer.ScreenMask[y - top] & bit) || (pointer.CursorMask[y - top] & bit);
+  };
+  auto drawn = [&](int x, int y) {
+    uint8_t pixel = picture.At(x, y);
+    if (x < left || x >= left + 16 || y < top || y >= top + 16) return pixel;
+    const uint16_t bit = static_cast<uint16_t>(0x8000u >> (x - left));
+    if (!(pointer.ScreenMask[y - top] & bit)) pixel = 0;
+    if (pointer.CursorMask[y - top] & bit) pixel ^= 15;
+    return pixel;
+  };
+  const GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
+  const Axis across{place.Width, ScreenW}, down{place.Height, ScreenH};
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  across.Cover(x0, x1, i0, i1);
+  down.Cover(y0, y1, j0, j1);
+  frame.Width = i1 - i0;
+  frame.Height = j1 - j0;
+  frame.Pixels.assign(static_cast<size_t>(frame.Width) * frame.Height,
+                      KittyPointerFrame::Transparent);
+  const std::array<int, 16> order = ColorsBrightestFirst(picture.Palette);
+  for (int j = j0; j < j1; ++j) {
+    int fromY = 0, toY = 0;
+    down.Span(j, fromY, toY);
+    for (int i = i0; i < i1; ++i) {
+      int fromX = 0, toX = 0;
+      across.Span(i, fromX, toX);
+      // A terminal pixel that shows any of the pointer shows what the picture's reduction
+      // would make of the block with the pointer drawn in.
+      bool any = false;
+      std::array<int, 16> counts{};
+      for (int y = fromY; y < toY; ++y) {
+        for (int x = fromX; x < toX; ++x) {
+          any = any || touched(x, y);
+          ++counts[drawn(x, y) & 15];
+        }
+      }
+      if (any) {
+        frame.Pixels[static_cast<size_t>(j - j0) * frame.Width + (i - i0)] =
+            PrevailingColor(counts, order);
+      }
+    }
+  }
+  const int px = place.Left + i0, py = place.Top + j0;
+  frame.Column = px / place.CellWidth;
+  frame.X = px % place.CellWidth;
+  frame.Row = py / place.CellHeight;
+  frame.Y = py % place.CellHeight;
+  return frame;
+}
+
+void UpdateKittyPointer(const TerminalGraphicsCaps& caps, int columns, int rows,
+                        const GraphicsPicture& picture, const platform::MouseCursorView& pointer,
+                        KittyPointerShown& shown, std::string& out) {
+  const KittyPointerFrame frame = KittyPointerOver(caps, columns, rows, picture, pointer);
+  if (frame.Width == 0) {
+    if (shown.Placed) {
+      // The placement goes; the image stays with kitty for the pointer's return.
+      out += Passthrough("\x1b_Ga=d,d=i,i=" + std::to_string(KittyPointerId) + ",q=2\x1b\\",
+                         caps.InTmux);
+      shown.Placed = false;
+    }
+    return;
+  }
+  const bool sameImage = shown.Sent.Width == frame.Width && shown.Sent.Height == frame.Height &&
+                         shown.Sent.Pixels == frame.Pixels;
+  if (!sameImage) {
+    std::vector<imaging::PaletteColor> palette = PaletteOf(picture);
+    palette.push_back({0, 0, 0});
+    out += Transmit(caps, frame.Column, frame.Row,
+                    "a=T,f=100," + PointerPlacementKeys(frame),
+                    imaging::EncodeIndexedPngWithTransparency(frame.Width, frame.Height,
+                                                              frame.Pixels, palette,
+                                                              KittyPointerFrame::Transparent));
+  } else if (!shown.Placed || shown.Sent.Column != frame.Column || shown.Sent.Row != frame.Row ||
+             shown.Sent.X != frame.X || shown.Sent.Y != frame.Y) {
+    out += PlaceCursorForPicture(frame.Column, frame.Row, caps.InTmux);
+    out += Passthrough("\x1b_Ga=p," + PointerPlacementKeys(frame) + "\x1b\\", caps.InTmux);
+  }
+  shown.Sent = frame;
+  shown.Placed = true;
+}
+
+std::string KittyDeleteOwnImages(const TerminalGraphicsCaps& caps) {
+  std::string out;
+  for (int id : {KittyPointerId, KittyPictureId}) {
+    out += Passthrough("\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\", caps.InTmux);
+  }
+  return out;
+}
+
+}  // namespace hosts
