@@ -39,29 +39,27 @@ std::string Transmit(const TerminalGraphicsCaps& caps, int column, int row, cons
 }
 
 // One side of the picture's way onto the terminal: Source picture pixels shown on Shown
-// terminal pixels. Shrunk, each terminal pixel shows the block of picture pixels that the
+// terminal pixels. Shrunk, each terminal pixel shows a block of picture pixels, as the
 // reduction gives it; enlarged, kitty stretches each picture pixel over one or more.
 struct Axis {
   int Shown;
   int Source;
-  // The picture pixels [From, To) that terminal pixel I shows.
-  void Span(int i, int& from, int& to) const {
-    if (Shown <= Source) {
-      from = (i * Source + Shown - 1) / Shown;
-      to = ((i + 1) * Source + Shown - 1) / Shown;
-    } else {
-      from = i * Source / Shown;
-      to = from + 1;
-    }
+  // The first terminal pixel that shows picture pixel X.
+  int First(int x) const {
+    return Shown <= Source ? x * Shown / Source : (x * Shown + Source - 1) / Source;
   }
-  // The terminal pixels [First, Last) that show some of the picture pixels [From, To).
-  void Cover(int from, int to, int& first, int& last) const {
+  // The terminal pixels needed for Count picture pixels.
+  int Scaled(int count) const { return std::max(1, (count * Shown + Source - 1) / Source); }
+  // The picture pixels [From, To) counted from a pointer's corner that its terminal pixel K
+  // shows. Counted from the pointer's own corner, not from the picture's, the pointer keeps
+  // its shape wherever it stands, so one image serves every place over the same pixels.
+  void Span(int k, int& from, int& to) const {
     if (Shown <= Source) {
-      first = from * Shown / Source;
-      last = (to - 1) * Shown / Source + 1;
+      from = (k * Source + Shown - 1) / Shown;
+      to = std::max(from + 1, ((k + 1) * Source + Shown - 1) / Shown);
     } else {
-      first = (from * Shown + Source - 1) / Source;
-      last = (to * Shown + Source - 1) / Source;
+      from = k * Source / Shown;
+      to = from + 1;
     }
   }
 };
@@ -124,22 +122,26 @@ KittyPointerFrame KittyPointerOver(const TerminalGraphicsCaps& caps, int columns
   };
   const GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
   const Axis across{place.Width, ScreenW}, down{place.Height, ScreenH};
-  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-  across.Cover(x0, x1, i0, i1);
-  down.Cover(y0, y1, j0, j1);
-  frame.Width = i1 - i0;
-  frame.Height = j1 - j0;
+  // The corner sits on the terminal pixel that shows the picture pixel under it, so the
+  // hot spot is exact to the pixel.
+  const int i0 = across.First(x0), j0 = down.First(y0);
+  frame.Width = std::min(across.Scaled(x1 - x0), place.Width - i0);
+  frame.Height = std::min(down.Scaled(y1 - y0), place.Height - j0);
   frame.Pixels.assign(static_cast<size_t>(frame.Width) * frame.Height,
                       KittyPointerFrame::Transparent);
   const std::array<int, 16> order = ColorsBrightestFirst(picture.Palette);
-  for (int j = j0; j < j1; ++j) {
+  for (int j = 0; j < frame.Height; ++j) {
     int fromY = 0, toY = 0;
     down.Span(j, fromY, toY);
-    for (int i = i0; i < i1; ++i) {
+    fromY += y0;
+    toY = std::min(toY + y0, y1);
+    for (int i = 0; i < frame.Width; ++i) {
       int fromX = 0, toX = 0;
       across.Span(i, fromX, toX);
-      // A terminal pixel that shows any of the pointer shows what the picture's reduction
-      // would make of the block with the pointer drawn in.
+      fromX += x0;
+      toX = std::min(toX + x0, x1);
+      // A terminal pixel that shows any of the pointer shows what the reduction makes of
+      // its block with the pointer drawn in.
       bool any = false;
       std::array<int, 16> counts{};
       for (int y = fromY; y < toY; ++y) {
@@ -149,8 +151,7 @@ KittyPointerFrame KittyPointerOver(const TerminalGraphicsCaps& caps, int columns
         }
       }
       if (any) {
-        frame.Pixels[static_cast<size_t>(j - j0) * frame.Width + (i - i0)] =
-            PrevailingColor(counts, order);
+        frame.Pixels[static_cast<size_t>(j) * frame.Width + i] = PrevailingColor(counts, order);
       }
     }
   }
