@@ -809,11 +809,11 @@ class TerminalGraphicsProbe : public testing::Test {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
+TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoTheTextMap) {
   auto start = std::chrono::steady_clock::now();
   TerminalGraphicsCaps caps = Probe(300);
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Text);
   EXPECT_FALSE(caps.SgrPixelMouse);
   EXPECT_EQ(caps.CellWidthPx, 0);
   EXPECT_GE(elapsed.count(), 250);
@@ -880,7 +880,7 @@ TEST_F(TerminalGraphicsProbe, InsideTmuxQueriesGoThroughPassthroughAndLateSplitR
 TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutStaysWithTheKeyDecoder) {
   Type("z\x1b[1");  // half a key sequence, no DA1 ever
   TerminalGraphicsCaps caps = Probe(300);
-  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Text);
   EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'z', 44}}));
   EXPECT_EQ(decoder_.Pending, "\x1b[1");
   // The rest of the key comes after the probe, as a person types on.
@@ -902,9 +902,10 @@ TEST_F(TerminalGraphicsProbe, TheUserCanForceTheProtocolWhereNoAnswerComes) {
     const char* Value;
     std::optional<PixelProtocol> Expected;
   };
-  for (Case c : {Case{"kitty", PixelProtocol::Kitty}, Case{"sixel", PixelProtocol::Sixel},
-                 Case{"blocks", PixelProtocol::Blocks}, Case{"", std::nullopt},
-                 Case{nullptr, std::nullopt}, Case{"Kitty", std::nullopt}}) {
+  for (Case c :
+       {Case{"kitty", PixelProtocol::Kitty}, Case{"sixel", PixelProtocol::Sixel},
+        Case{"blocks", PixelProtocol::Blocks}, Case{"text", PixelProtocol::Text},
+        Case{"", std::nullopt}, Case{nullptr, std::nullopt}, Case{"Kitty", std::nullopt}}) {
     EXPECT_EQ(hosts::ForcedPixelProtocol(c.Value), c.Expected) << (c.Value ? c.Value : "unset");
   }
 }
@@ -916,6 +917,7 @@ TEST_F(TerminalGraphicsProbe, TheUserCanForceTheProtocolWhereNoAnswerComes) {
 void ShowMapUntilEnter(int results) {
   setenv("LANG", "C.UTF-8", 1);
   setenv("STERNKAT_COLORS", "16", 1);
+  setenv("STERNKAT_GRAPHICS", "blocks", 1);  // the planes' pixels, not a drawing
   for (const char* name : {"LC_ALL", "LC_CTYPE", "TMUX", "STERNKAT_NO_MOUSE"}) unsetenv(name);
   auto host = pty_session::InstallTerminalHost(results);
   if (!host) return;
@@ -947,7 +949,7 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   ASSERT_GT(child.Pid, 0);
   std::string screen, results;
   ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[c", 3000)) << Printable(screen);
-  Type(child.Master, "\x1b[?62c");  // no pictures: half blocks
+  Type(child.Master, "\x1b[?62c");  // no pictures; half blocks as asked
   ASSERT_TRUE(ReadUntil(child.Results, results, "[map]", 3000)) << results;
   ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[0;34;44m", 3000)) << Printable(screen);
   ReadQuiet(child.Master, screen, 100);
