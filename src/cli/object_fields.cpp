@@ -1,7 +1,7 @@
 // The fields of one object for the exports and the list.
 #include "cli/object_fields.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "cli/output.h"
 #include "toolkit/reference_point.h"
@@ -35,9 +35,12 @@ bool TakeReferencePoint(const CommandLine& line) {
 }
 
 std::string DistanceText(const store::SpaceObject& object) {
+  // As printf's "%.2f" writes it, without its cost.
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f", console::DistanceToReference(object));
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, console::DistanceToReference(object),
+                                 std::chars_format::fixed, 2)
+                       .ptr;
+  return std::string(text, end);
 }
 
 }  // namespace cli
