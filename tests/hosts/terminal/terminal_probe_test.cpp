@@ -163,7 +163,7 @@ TEST_F(TerminalGraphicsProbe, InsideTmuxOnlyGraphicsQueriesPassThroughAndTmuxAns
   tmux.join();
   EXPECT_LT(elapsed, std::chrono::milliseconds(2500));  // ended by the answer, not the timeout
   EXPECT_TRUE(caps.InTmux);
-  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Text);
   EXPECT_EQ(sent,
             "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\"
             "\x1bPtmux;\x1b\x1b[16t\x1b\x1b[14t\x1b\\"
@@ -179,7 +179,7 @@ TEST_F(TerminalGraphicsProbe, CellSizeFromTheTextAreaWhereNothingElseTellsIt) {
   TerminalGraphicsCaps caps = Probe(3000);
   EXPECT_EQ(caps.CellWidthPx, 10);
   EXPECT_EQ(caps.CellHeightPx, 22);
-  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Text);
 }
 
 TEST(TerminalCellSize, TakenFromTheFirstPlausibleReport) {
