@@ -30,15 +30,15 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string CsvText(bool withDistance) {
+std::string CsvText(const std::optional<Point>& reference) {
   std::string text = "nr,kind,x,y,z,planets,moons,stars,name";
-  text += withDistance ? ",distance\r\n" : "\r\n";
+  text += reference ? ",distance\r\n" : "\r\n";
   for (const store::SpaceObject* p = store::ListHead; p; p = p->Next) {
     const ObjectFields f = FieldsOf(*p);
     text += std::to_string(f.Number) + "," + f.Kind + "," + std::to_string(f.X) + "," +
             std::to_string(f.Y) + "," + std::to_string(f.Z) + "," + Number(f.Planets) + "," +
             Number(f.Moons) + "," + Number(f.Stars) + "," + CsvField(f.Name.value_or(""));
-    if (withDistance) text += "," + DistanceText(*p);
+    if (reference) text += "," + DistanceText(*p, *reference);
     text += "\r\n";
   }
   return text;
@@ -67,7 +67,7 @@ std::string JsonNumber(const std::optional<int>& value) {
   return value ? std::to_string(*value) : std::string("null");
 }
 
-std::string JsonText(bool withDistance) {
+std::string JsonText(const std::optional<Point>& reference) {
   std::string text = "[";
   const char* separator = "\n";
   for (const store::SpaceObject* p = store::ListHead; p; p = p->Next) {
@@ -79,7 +79,7 @@ std::string JsonText(bool withDistance) {
             ", \"z\": " + std::to_string(f.Z) + ", \"planets\": " + JsonNumber(f.Planets) +
             ", \"moons\": " + JsonNumber(f.Moons) + ", \"stars\": " + JsonNumber(f.Stars) +
             ", \"name\": " + (f.Name ? JsonString(*f.Name) : std::string("null"));
-    if (withDistance) text += ", \"distance\": " + DistanceText(*p);
+    if (reference) text += ", \"distance\": " + DistanceText(*p, *reference);
     text += "}";
   }
   return text + "\n]\n";
@@ -93,8 +93,8 @@ int RunExport(const CommandLine& line) {
   const std::string& format = line.Operands[0];
   if (format != "exp" && format != "csv" && format != "json")
     throw UsageError("Unbekanntes Format »" + format + "« für --export: exp, csv oder json.");
-  const bool withDistance = TakeReferencePoint(line);
-  if (withDistance && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
+  const std::optional<Point> reference = ReferencePointOf(line);
+  if (reference && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
   const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 
@@ -110,7 +110,7 @@ int RunExport(const CommandLine& line) {
     });
     WriteOutput("", text);
   } else {
-    WriteOutput(fileName, format == "csv" ? CsvText(withDistance) : JsonText(withDistance));
+    WriteOutput(fileName, format == "csv" ? CsvText(reference) : JsonText(reference));
   }
   return 0;
 }

@@ -8,9 +8,8 @@
 #include "cli/commands.h"
 #include "cli/object_fields.h"
 #include "cli/output.h"
-#include "console/sort.h"
 #include "store/object_list.h"
-#include "toolkit/reference_point.h"
+#include "store/object_sort.h"
 #include "toolkit/toolkit.h"
 
 namespace cli {
@@ -29,8 +28,9 @@ std::string Count(const std::optional<int>& value) {
 
 // The distance as the browser writes it (its rounding, the exponent form from 10^9 on),
 // without the blanks that fill its column.
-std::string ListDistance(const store::SpaceObject& object) {
-  std::string text = console::RealToStr(console::DistanceToReference(object), 1, 2);
+std::string ListDistance(const store::SpaceObject& object, const Point& reference) {
+  std::string text =
+      console::RealToStr(store::DistanceFrom(object, reference.X, reference.Y, reference.Z), 1, 2);
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
@@ -40,7 +40,7 @@ struct Row {
   size_t Widths[ColumnCount] = {};
 };
 
-Row RowOf(const store::SpaceObject& object) {
+Row RowOf(const store::SpaceObject& object, const Point& reference) {
   const ObjectFields f = FieldsOf(object);
   Row row;
   const std::string name = object.Kind == store::KindPS ? object.Name : "--";
@@ -53,7 +53,7 @@ Row RowOf(const store::SpaceObject& object) {
                                     Count(f.Moons),
                                     Count(f.Stars),
                                     Utf8(name),
-                                    ListDistance(object)};
+                                    ListDistance(object, reference)};
   for (int c = 0; c < ColumnCount; ++c) {
     row.Cells[c] = std::move(cells[c]);
     // Code page 437 has one byte a character, so the name's width is its stored length.
@@ -68,16 +68,17 @@ int RunList(const CommandLine& line) {
   if (!line.Operands.empty()) throw UsageError("--liste nimmt keine Dateien.");
   std::vector<bool> shown(store::KindCount, true);
   if (line.Has("--arten")) shown = ParseKinds("--arten", line.Value("--arten"));
-  TakeReferencePoint(line);
+  // Without --bezug the distances are from 0/0/0, where the browser's reference starts.
+  const Point reference = ReferencePointOf(line).value_or(Point{});
   OpenCatalogue(line, false, false);
   if (line.Has("--sortiert"))
-    console::SortObjects(store::ListHead, console::RefX, console::RefY, console::RefZ);
+    store::SortObjects(store::ListHead, store::SortOrder{}, reference.X, reference.Y, reference.Z);
 
   std::vector<Row> rows;
   size_t widths[ColumnCount] = {};
   for (const store::SpaceObject* p = store::ListHead; p; p = p->Next) {
     if (p->Kind < store::KindCount && !shown[p->Kind]) continue;
-    rows.push_back(RowOf(*p));
+    rows.push_back(RowOf(*p, reference));
     for (int c = 0; c < ColumnCount; ++c) widths[c] = std::max(widths[c], rows.back().Widths[c]);
   }
   std::string text;

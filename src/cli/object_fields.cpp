@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/output.h"
-#include "toolkit/reference_point.h"
+#include "store/object_sort.h"
 
 namespace cli {
 
@@ -25,18 +25,15 @@ ObjectFields FieldsOf(const store::SpaceObject& object) {
   return fields;
 }
 
-bool TakeReferencePoint(const CommandLine& line) {
-  if (!line.Has("--bezug")) return false;
-  const Point point = ParsePoint("--bezug", line.Value("--bezug"));
-  console::RefX = point.X;
-  console::RefY = point.Y;
-  console::RefZ = point.Z;
-  return true;
+std::optional<Point> ReferencePointOf(const CommandLine& line) {
+  if (!line.Has("--bezug")) return std::nullopt;
+  return ParsePoint("--bezug", line.Value("--bezug"));
 }
 
-std::string DistanceText(const store::SpaceObject& object) {
+std::string DistanceText(const store::SpaceObject& object, const Point& reference) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f", console::DistanceToReference(object));
+  std::snprintf(text, sizeof text, "%.2f",
+                store::DistanceFrom(object, reference.X, reference.Y, reference.Z));
   return text;
 }
 

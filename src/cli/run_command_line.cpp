@@ -8,7 +8,6 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "console/sort.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -16,7 +15,6 @@
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
-#include "toolkit/reference_point.h"
 
 namespace cli {
 
@@ -42,13 +40,8 @@ int ReportUsageError(const UsageError& error) {
 }
 
 // The module start-ups of the program that the commands rely on: the linked graphics
-// driver and font, the sort settings, the reference point at 0/0/0.
-void StartModules() {
-  starmap::RegisterGraphics();
-  console::InitSortModule();
-  console::RefX = console::RefY = console::RefZ = 0;
-  console::RefObject = nullptr;
-}
+// driver and font.
+void StartModules() { starmap::RegisterGraphics(); }
 
 }  // namespace
 
