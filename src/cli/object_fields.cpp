@@ -1,7 +1,7 @@
 // The fields of one object for the exports and the list.
 #include "cli/object_fields.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "cli/output.h"
 #include "store/object_sort.h"
@@ -31,10 +31,13 @@ std::optional<Point> ReferencePointOf(const CommandLine& line) {
 }
 
 std::string DistanceText(const store::SpaceObject& object, const Point& reference) {
+  // As printf's "%.2f" writes it, without its cost.
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f",
-                store::DistanceFrom(object, reference.X, reference.Y, reference.Z));
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text,
+                                 store::DistanceFrom(object, reference.X, reference.Y, reference.Z),
+                                 std::chars_format::fixed, 2)
+                       .ptr;
+  return std::string(text, end);
 }
 
 }  // namespace cli
