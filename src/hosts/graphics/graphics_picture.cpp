@@ -65,9 +65,8 @@ bool SameDrawnCursor(const platform::MouseCursorView& a, const platform::MouseCu
 std::array<int, 16> ColorsBrightestFirst(const std::array<platform::Rgb, 16>& palette) {
   std::array<int, 16> order{};
   for (int c = 0; c < 16; ++c) order[c] = c;
-  std::stable_sort(order.begin() + 1, order.end(), [&](int a, int b) {
-    return Luminance(palette[a]) > Luminance(palette[b]);
-  });
+  std::stable_sort(order.begin() + 1, order.end(),
+                   [&](int a, int b) { return Luminance(palette[a]) > Luminance(palette[b]); });
   return order;
 }
 

@@ -39,9 +39,9 @@ std::array<int, 16> ColorsBrightestFirst(const std::array<platform::Rgb, 16>& pa
 // the block holds nothing else.
 uint8_t PrevailingColor(const std::array<int, 16>& counts, const std::array<int, 16>& order);
 
-// The picture reduced to Width x Height pixels, neither larger than the picture. Each output pixel stands for a block of
-// source pixels and takes its most frequent colour other than the background 0 (the
-// brighter one on a tie), so one-pixel lines and small symbols survive the reduction.
+// The picture reduced to Width x Height pixels, neither larger than the picture. Each output pixel
+// stands for a block of source pixels and takes its most frequent colour other than the background
+// 0 (the brighter one on a tie), so one-pixel lines and small symbols survive the reduction.
 std::vector<uint8_t> ReducePicture(const GraphicsPicture& picture, int width, int height);
 
 // What the last frame was made from, so a host looks at the picture again only when the

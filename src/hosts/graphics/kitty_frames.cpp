@@ -181,11 +181,10 @@ void UpdateKittyPointer(const TerminalGraphicsCaps& caps, int columns, int rows,
   if (!sameImage) {
     std::vector<imaging::PaletteColor> palette = PaletteOf(picture);
     palette.push_back({0, 0, 0});
-    out += Transmit(caps, frame.Column, frame.Row,
-                    "a=T,f=100," + PointerPlacementKeys(frame),
-                    imaging::EncodeIndexedPngWithTransparency(frame.Width, frame.Height,
-                                                              frame.Pixels, palette,
-                                                              KittyPointerFrame::Transparent));
+    out += Transmit(
+        caps, frame.Column, frame.Row, "a=T,f=100," + PointerPlacementKeys(frame),
+        imaging::EncodeIndexedPngWithTransparency(frame.Width, frame.Height, frame.Pixels, palette,
+                                                  KittyPointerFrame::Transparent));
   } else if (!shown.Placed || shown.Sent.Column != frame.Column || shown.Sent.Row != frame.Row ||
              shown.Sent.X != frame.X || shown.Sent.Y != frame.Y) {
     out += PlaceCursorForPicture(frame.Column, frame.Row, caps.InTmux);

@@ -23,7 +23,7 @@ struct ProbeAnswers {
   bool KittyGraphics = false;    // the kitty graphics query was answered OK
   bool PixelMouse = false;       // mode 1016 is known (set or reset)
   bool PaletteAnswered = false;  // OSC 4 told colour 15
-  int CellWidth = 0, CellHeight = 0;      // CSI 16 t: one cell in pixels
+  int CellWidth = 0, CellHeight = 0;          // CSI 16 t: one cell in pixels
   int TextAreaWidth = 0, TextAreaHeight = 0;  // CSI 14 t: the window's text area in pixels
   std::string TerminalName;  // XTVERSION, e.g. "kitty(0.26.5)"
 };

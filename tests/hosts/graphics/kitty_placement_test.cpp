@@ -55,7 +55,9 @@ TEST(KittyPlacement, APictureThatMustShrinkIsSentReducedWithEveryLineKept) {
   ASSERT_EQ(out.substr(0, eol), "630 475");
   const std::string pixels = out.substr(eol + 1);
   ASSERT_EQ(pixels.size(), 630u * 475u);
-  auto at = [&](int x, int y) { return static_cast<int>(static_cast<uint8_t>(pixels[y * 630 + x])); };
+  auto at = [&](int x, int y) {
+    return static_cast<int>(static_cast<uint8_t>(pixels[y * 630 + x]));
+  };
   for (int y : rows) {
     int seen = 0;
     for (int x = 0; x < 630; ++x) seen += at(x, y * 475 / 480) != 0;
@@ -119,8 +121,8 @@ TEST(KittyPlacement, PointerKeepsItsPlaceToThePixelAndItsImageOnEverySize) {
   struct Size {
     int Columns, Rows, CellW, CellH;
   };
-  for (Size size : {Size{80, 25, 10, 19}, Size{120, 40, 10, 20}, Size{200, 60, 7, 15},
-                    Size{100, 30, 9, 18}}) {
+  for (Size size :
+       {Size{80, 25, 10, 19}, Size{120, 40, 10, 20}, Size{200, 60, 7, 15}, Size{100, 30, 9, 18}}) {
     const TerminalGraphicsCaps caps = Caps(PixelProtocol::Kitty, size.CellW, size.CellH);
     const hosts::GraphicsPlacement place = hosts::PlaceGraphics(caps, size.Columns, size.Rows);
     const std::string what = std::to_string(size.Columns) + "x" + std::to_string(size.Rows);
@@ -151,10 +153,12 @@ TEST(KittyPlacement, PointerKeepsItsPlaceToThePixelAndItsImageOnEverySize) {
     int pictureWhite = 0;
     for (int j = 0; j < place.Height; ++j)
       for (int i = 0; i < place.Width; ++i)
-        pictureWhite += reduced[static_cast<size_t>(j * ih / place.Height) * iw + i * iw / place.Width] == 15;
+        pictureWhite +=
+            reduced[static_cast<size_t>(j * ih / place.Height) * iw + i * iw / place.Width] == 15;
     const hosts::KittyPointerFrame frame =
         hosts::KittyPointerOver(caps, size.Columns, size.Rows, BlackPicture(), Arrow(317, 241));
-    const int pointerWhite = static_cast<int>(std::count(frame.Pixels.begin(), frame.Pixels.end(), 15));
+    const int pointerWhite =
+        static_cast<int>(std::count(frame.Pixels.begin(), frame.Pixels.end(), 15));
     EXPECT_NEAR(pointerWhite, pictureWhite, frame.Width + frame.Height) << what;
     EXPECT_EQ(std::count(frame.Pixels.begin(), frame.Pixels.end(), 0), 0) << what;  // no outline
   }
