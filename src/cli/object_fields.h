@@ -22,10 +22,10 @@ struct ObjectFields {
 
 ObjectFields FieldsOf(const store::SpaceObject& object);
 
-// Makes the point that --bezug names the reference point; false when it is not given.
-bool TakeReferencePoint(const CommandLine& line);
+// The point that --bezug names; nothing when it is not given.
+std::optional<Point> ReferencePointOf(const CommandLine& line);
 // The distance of an object from the reference point, as the browser works it out, in
 // full with two decimals (the exports; the list shows the browser's column text).
-std::string ExactDistanceText(const store::SpaceObject& object);
+std::string ExactDistanceText(const store::SpaceObject& object, const Point& reference);
 
 }  // namespace cli

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "store/object_list.h"
 
@@ -14,16 +13,7 @@ extern int32_t RefX, RefY, RefZ;
 extern store::SpaceObject* RefObject;
 extern store::SpaceObject* CurrentObject;
 
-// Distance of an object from the point (X, Y, Z): the differences wrap in 32 bits, as the
-// coordinates do, the rest is in double. The distance column and the sort by distance
-// both go through it, so they always agree.
-double DistanceFrom(const store::SpaceObject& object, int32_t x, int32_t y, int32_t z);
-// The same from the reference point.
+// Distance of an object from the reference point (store::DistanceFrom, as the sort uses).
 double DistanceToReference(const store::SpaceObject& object);
-
-// A distance as the browser's distance column shows it, at most eleven characters: two
-// decimals, the exponent form from 10^9 on, shortened from 10^8 on to fit (see the .cpp).
-// The list of the command line writes the same text.
-std::string DistanceColumnText(double distance);
 
 }  // namespace console

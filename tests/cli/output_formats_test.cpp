@@ -96,7 +96,7 @@ class ListTableTest : public ::testing::Test {
   std::string Table(std::vector<bool> shown) {
     std::string text;
     cli::OutputStream out(text);
-    cli::WriteListTable(&nodes[0], shown, out);
+    cli::WriteListTable(&nodes[0], shown, cli::Point{}, out);
     out.Finish();
     return text;
   }
@@ -145,7 +145,7 @@ TEST_F(ListTableTest, FarDistancesAreTheBrowsersTextInTheListAndWholeInTheExport
     EXPECT_EQ(line.substr(line.rfind("  ") + 2), std::string(c.Listed) + "\n");
     std::string csv;
     cli::OutputStream out(csv);
-    cli::WriteCsv(&nodes[0], true, out);
+    cli::WriteCsv(&nodes[0], cli::Point{}, out);
     out.Finish();
     EXPECT_NE(csv.find(std::string(",") + c.Exported + "\r\n"), std::string::npos) << csv;
   }

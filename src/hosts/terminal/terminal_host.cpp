@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hosts/graphics/terminal_graphics.h"
+#include "hosts/graphics/text_map_frames.h"
 #include "hosts/hosts.h"
 #include "hosts/input/key_decoder.h"
 #include "hosts/output/terminal_output.h"
@@ -131,6 +132,7 @@ class TerminalHost : public platform::Host {
   TerminalGraphicsCaps caps_;
   GraphicsFrameMemo memo_;
   ShownGraphics shownGraphics_;
+  MapDrawingRecorder mapDrawing_;  // the map's drawing, kept for the text map
   bool finished_ = false;
   int hangups_ = 0;
 };
@@ -254,8 +256,13 @@ void TerminalHost::Present() {
     // The picture is looked at only when something may have changed it, and sent only
     // where it did change.
     if (GraphicsFrameDue(memo_, columns_, rows_)) {
-      out_ += UpdateGraphicsFrame(caps_, columns_, rows_, CaptureGraphicsPlanes(), memo_.Cursor,
-                                  shownGraphics_);
+      if (caps_.Protocol == PixelProtocol::Text) {
+        out_ += UpdateTextMapFrame(caps_, columns_, rows_, mapDrawing_.Ops(), ShownPalette(),
+                                   memo_.Cursor, shownGraphics_);
+      } else {
+        out_ += UpdateGraphicsFrame(caps_, columns_, rows_, CaptureGraphicsPlanes(), memo_.Cursor,
+                                    shownGraphics_);
+      }
     }
     Flush();
     return;
@@ -409,14 +416,23 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
     graphics_ = true;
     memo_ = GraphicsFrameMemo{};
     shownGraphics_ = ShownGraphics{};
+    const bool textMap = caps_.Protocol == PixelProtocol::Text;
+    if (textMap) {
+      // The text map is laid out from the drawing, which is kept from now on.
+      mapDrawing_.Clear();
+      platform::SetDrawingRecorder(&mapDrawing_);
+    }
     out_ += ClearGraphicsFrame(caps_);
     out_ += HideCursorSequence;  // the text cursor has no place on the picture
     if (mouse_) {
-      mouseReporting = caps_.SgrPixelMouse ? 2 : 1;
+      // A click on the text map stands for its cell, so cell reports are all it needs.
+      const bool pixelMouse = caps_.SgrPixelMouse && !textMap;
+      mouseReporting = pixelMouse ? 2 : 1;
       out_ += MouseOnSequence;
-      if (caps_.SgrPixelMouse) out_ += PixelMouseOnSequence;
+      if (pixelMouse) out_ += PixelMouseOnSequence;
     }
   } else {
+    if (platform::ActiveDrawingRecorder() == &mapDrawing_) platform::SetDrawingRecorder(nullptr);
     if (graphics_) out_ += ClearGraphicsFrame(caps_);
     if (mouseReporting) out_ += MouseOffSequence;
     mouseReporting = 0;
@@ -454,6 +470,7 @@ bool TerminalHost::ReadStandardInput(std::string& text) {
 }
 
 void TerminalHost::Finish() {
+  if (platform::ActiveDrawingRecorder() == &mapDrawing_) platform::SetDrawingRecorder(nullptr);
   if (finished_ || ttyFd < 0) return;
   if (graphics_ && probed_ && terminalTaken) out_ += ClearGraphicsFrame(caps_);
   Flush();
