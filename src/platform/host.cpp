@@ -9,17 +9,11 @@
 
 namespace platform {
 
-bool Host::ReadStandardInput(std::string& text) {
-  char chunk[65536];
+long Host::ReadStandardInput(char* buffer, size_t size) {
   for (;;) {
-    const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
-    if (got > 0) {
-      text.append(chunk, static_cast<size_t>(got));
-    } else if (got == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    }
+    const ssize_t got = read(STDIN_FILENO, buffer, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
   }
 }
 
