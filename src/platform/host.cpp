@@ -14,6 +14,9 @@ long Host::ReadStandardInput(char* buffer, size_t size) {
     const ssize_t got = read(STDIN_FILENO, buffer, size);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
+    // A signal asked to end (SIGTERM while the writer of a pipe is still busy): end now,
+    // not when the writer is done.
+    ServeEndRequest();
   }
 }
 
