@@ -19,10 +19,9 @@ namespace {
 
 // An exchange file starts with a kind code and ";", as "MH;0;0;0" does.
 bool LooksLikeExchangeFile(std::string_view text) {
-  const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
-  for (const char* code : store::KindCodes)
-    if (first.starts_with(std::string(code) + ";")) return true;
-  return false;
+  const size_t semicolon = text.substr(0, text.find_first_of("\r\n")).find(';');
+  return semicolon != std::string_view::npos &&
+         store::KindOfCode(text.substr(0, semicolon)).has_value();
 }
 
 }  // namespace
