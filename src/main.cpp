@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   host->Present();
   host->Finish();
   platform::InstallHost(nullptr);
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   if (!report.empty()) std::cerr << report << "\n";
   return code;
 }

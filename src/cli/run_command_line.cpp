@@ -97,6 +97,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
     code = 70;
   }
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   store::FreeList();
   store::UnlockDataFile();
   platform::InstallHost(nullptr);
