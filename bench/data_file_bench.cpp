@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/host.h"
 #include "store/data_file.h"
 #include "store/object_list.h"

@@ -6,12 +6,12 @@
 #include <random>
 #include <string>
 
-#include "console/toolkit.h"
 #include "exchange/exchange_file.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "store/object_list.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -99,8 +99,10 @@ void BM_MergeWithListWalks(benchmark::State& state) {
     for (int64_t i = 0; i < count; ++i) {
       int32_t x, y, z;
       PositionOf(i, x, y, z);
+      exchange::MergeSession session;  // no index: each line walks the list
       exchange::MergeExchangeLine("PS;" + console::IntToStr(x) + ";" + console::IntToStr(y) + ";" +
-                                  console::IntToStr(z) + ";5;12;System");
+                                      console::IntToStr(z) + ";5;12;System",
+                                  session);
     }
   }
   store::FreeList();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/terminal_graphics.h"
+#include "hosts/graphics/terminal_graphics.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "starmap/map_view.h"

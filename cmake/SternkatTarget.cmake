@@ -20,24 +20,13 @@ endfunction()
 # A library of one subsystem folder. Its headers are seen only by the targets that link it,
 # so an include across the boundary fails to compile: the library offers them from a folder
 # of its own in the build tree, include/<library>/<folder>/<header>, each a one-line header
-# that includes the real one. HEADERS, after the sources, names the headers of a library
-# that shares its folder with another; without it a library offers every header of its
-# folder that no library defined before it there has named.
+# that includes the real one. A library grouped in subfolders offers theirs as
+# <folder>/<subfolder>/<header>.
 function(sternkat_library name)
-  cmake_parse_arguments(L "" "" "HEADERS" ${ARGN})
-  add_library(${name} STATIC ${L_UNPARSED_ARGUMENTS})
+  add_library(${name} STATIC ${ARGN})
   sternkat_target(${name})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  if(L_HEADERS)
-    set(headers ${L_HEADERS})
-  else()
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.h)
-    get_directory_property(taken STERNKAT_OFFERED_HEADERS)
-    if(taken)
-      list(REMOVE_ITEM headers ${taken})
-    endif()
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY STERNKAT_OFFERED_HEADERS ${headers})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.h)
 
   set(offered ${CMAKE_BINARY_DIR}/include/${name})
   # A header that moved away or was deleted must not stay reachable.

@@ -12,13 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "console/toolkit.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "store/object_list.h"
+#include "toolkit/toolkit.h"
 
 namespace fuzz_support {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "hosts/key_decoder.h"
+#include "hosts/input/key_decoder.h"
 
 namespace {
 bool Same(const std::vector<hosts::InputEvent>& a, const std::vector<hosts::InputEvent>& b) {

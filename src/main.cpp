@@ -13,7 +13,7 @@
 
 #include "cli/run_command_line.h"
 #include "console/startup.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/crt.h"
 #include "platform/dos.h"

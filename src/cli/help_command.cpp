@@ -3,7 +3,7 @@
 
 #include "cli/commands.h"
 #include "console/program_texts.h"
-#include "console/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace cli {
 

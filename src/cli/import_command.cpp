@@ -40,8 +40,12 @@ int RunImport(const CommandLine& line) {
     // imports' merges until they are all done.
     exchange::CoordinateIndex index = exchange::BuildCoordinateIndex();
     store::InsertBatch batch;
+    // Nobody sees the console of a command: no echo lines are made for it.
+    exchange::ImportOptions options;
+    options.Index = &index;
+    options.Echo = false;
     for (const std::string& fileName : line.Operands) {
-      exchange::MergeCounts = {};
+      exchange::MergeTally counts;
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
       try {
@@ -50,10 +54,8 @@ int RunImport(const CommandLine& line) {
         exchange::OpenImportFile(file, fileName);
         const bool exchangeFile =
             line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(file.Text));
-        if (exchangeFile)
-          exchange::MergeExchangeFile(file, &index);
-        else
-          exchange::ImportScanReport(file, &index);
+        counts = exchangeFile ? exchange::MergeExchangeFile(file, options)
+                              : exchange::ImportScanReport(file, options);
       } catch (const platform::ProgramExit& exit) {
         // Only I/O errors carry a report; anything else (the memory screen) ends the call.
         if (exit.Report.empty()) throw;
@@ -62,7 +64,6 @@ int RunImport(const CommandLine& line) {
         if (firstError == 0) firstError = exit.Code;
         continue;
       }
-      const exchange::MergeTally& counts = exchange::MergeCounts;
       std::cout << shownName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
                 << counts.Unchanged << " unverändert\n";
     }

@@ -8,10 +8,10 @@
 #include "cli/commands.h"
 #include "cli/object_fields.h"
 #include "cli/output.h"
-#include "console/reference_point.h"
 #include "console/sort.h"
-#include "console/toolkit.h"
 #include "store/object_list.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace cli {
 

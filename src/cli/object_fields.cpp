@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/output.h"
-#include "console/reference_point.h"
+#include "toolkit/reference_point.h"
 
 namespace cli {
 

@@ -8,15 +8,15 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "console/reference_point.h"
 #include "console/sort.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
+#include "toolkit/reference_point.h"
 
 namespace cli {
 

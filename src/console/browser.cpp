@@ -8,11 +8,11 @@
 
 #include "console/browser_commands.h"
 #include "console/program_texts.h"
-#include "console/reference_point.h"
-#include "console/text_effects.h"
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/text_effects.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

@@ -8,11 +8,8 @@
 #include "console/browser.h"
 #include "console/credits.h"
 #include "console/entry_form.h"
-#include "console/field_editor.h"
-#include "console/reference_point.h"
 #include "console/screens.h"
 #include "console/sort.h"
-#include "console/toolkit.h"
 #include "exchange/exchange_file.h"
 #include "navigation/jump_calculator.h"
 #include "platform/crt.h"
@@ -20,6 +17,9 @@
 #include "platform/keyboard.h"
 #include "starmap/map_view.h"
 #include "store/object_list.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

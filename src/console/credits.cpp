@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "console/text_effects.h"
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "toolkit/text_effects.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

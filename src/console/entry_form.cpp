@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "console/field_editor.h"
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "console/program_texts.h"
-#include "console/text_effects.h"
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/program_dir.h"
 #include "store/object_list.h"
+#include "toolkit/text_effects.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/reference_point.h"
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
 #include "store/data_file.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

@@ -7,9 +7,7 @@
 
 #include "console/browser.h"
 #include "console/credits.h"
-#include "console/reference_point.h"
 #include "console/sort.h"
-#include "console/toolkit.h"
 #include "exchange/exchange_file.h"
 #include "exchange/scan_report.h"
 #include "platform/cp437.h"
@@ -18,6 +16,8 @@
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace console {
 

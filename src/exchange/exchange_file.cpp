@@ -2,9 +2,9 @@
 // object, and merged back with the rule of the turn-report import.
 #include "exchange/exchange_file.h"
 
-#include "console/toolkit.h"
 #include "exchange/scan_report.h"
 #include "platform/dos.h"
+#include "toolkit/toolkit.h"
 
 namespace exchange {
 
@@ -63,7 +63,7 @@ void WriteExchangeFile(const std::string& fileName) {
 
 void ExportObjects() { WriteExchangeFile(platform::FindOwnFile(ExchangeFileName)); }
 
-void MergeExchangeLine(std::string_view line, CoordinateIndex* index) {
+void MergeExchangeLine(std::string_view line, MergeSession& session) {
   size_t semicolon = line.find(';');
   if (semicolon == std::string_view::npos) return;
   std::string_view code = line.substr(0, semicolon);
@@ -87,33 +87,34 @@ void MergeExchangeLine(std::string_view line, CoordinateIndex* index) {
   } else {
     z = console::DigitsToLong(rest);
   }
-  AddObject(static_cast<store::ObjectKind>(kind), x, y, z, LowByte(planetsOrStars), LowByte(moons),
-            name, index);
+  MergeObject(session, static_cast<store::ObjectKind>(kind), x, y, z, LowByte(planetsOrStars),
+              LowByte(moons), name);
 }
 
-void ImportExchangeFile() {
+MergeTally ImportExchangeFile() {
   std::string fileName = platform::FindOwnFile(ExchangeFileName);
   if (!console::FileExists(fileName)) {
     console::ShowMessage("Kein 'Sternkat.Exp'-Exportdatei gefunden");
-    return;
+    return {};
   }
-  MergeExchangeFile(fileName);
+  return MergeExchangeFile(fileName);
 }
 
-void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index) {
+MergeTally MergeExchangeFile(const std::string& fileName, const ImportOptions& options) {
   platform::DosFile file;
   OpenImportFile(file, fileName);
-  MergeExchangeFile(file, index);
+  return MergeExchangeFile(file, options);
 }
 
-void MergeExchangeFile(platform::DosFile& file, CoordinateIndex* index) {
+MergeTally MergeExchangeFile(platform::DosFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
-  index = &IndexToUse(index, ownIndex);
+  MergeSession session{&IndexToUse(options.Index, ownIndex), {}};
   store::InsertBatch batch;
   do {
-    MergeExchangeLine(platform::ReadLn(file), index);
+    MergeExchangeLine(platform::ReadLn(file), session);
   } while (!platform::Eof(file));
   platform::Close(file);
+  return session.Tally;
 }
 
 }  // namespace exchange

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/coordinate_index.h"
+#include "exchange/merge.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
 
@@ -16,23 +17,22 @@ inline constexpr const char* ExchangeFileName = "sternkat.exp";
 // Replaces the exchange file with the whole list, head included.
 void ExportObjects();
 // Merges the objects of the exchange file into the list; a missing file gives a message.
-void ImportExchangeFile();
+MergeTally ImportExchangeFile();
 
 // Writes the whole list, head included, to the file of that name (created or replaced).
 void WriteExchangeFile(const std::string& fileName);
 // Hands every line of the exchange file, without its line end, to Write in list order.
 void WriteExchangeLines(const std::function<void(std::string_view)>& write);
 // Merges every line of the file of that name into the list; errors end the program.
-// Index as for ImportScanReport.
-void MergeExchangeFile(const std::string& fileName, CoordinateIndex* index = nullptr);
+MergeTally MergeExchangeFile(const std::string& fileName, const ImportOptions& options = {});
 // The same for a file already opened with OpenImportFile; it is closed at its end.
-void MergeExchangeFile(platform::DosFile& file, CoordinateIndex* index = nullptr);
+MergeTally MergeExchangeFile(platform::DosFile& file, const ImportOptions& options = {});
 
 // The exchange line of one object: "PS;X;Y;Z;planets;moons;name", "OP;X;Y;Z;stars" or
 // "BH;X;Y;Z" and so on; empty for a kind outside the nine.
 std::string ExchangeLine(const store::SpaceObject& object);
 // Reads one exchange line and merges its object; lines without a valid kind code are
 // passed over.
-void MergeExchangeLine(std::string_view line, CoordinateIndex* index = nullptr);
+void MergeExchangeLine(std::string_view line, MergeSession& session);
 
 }  // namespace exchange

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "console/toolkit.h"
 #include "exchange/import_observer.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
+#include "toolkit/toolkit.h"
 
 namespace exchange {
 
@@ -68,16 +68,23 @@ enum KeyCode : uint8_t {
 // The name a planetary scan gives a central star that has none yet.
 constexpr std::string_view NoNameYet = "noch kein Name";
 
-// The report being read; set only while ImportScanReport runs.
-platform::DosFile* ReportFile = nullptr;
-// The imports' look-up of stored objects, built once per report.
-CoordinateIndex* ReportIndex = nullptr;
+// One report being read: its file, the line last read with its key code (0 no key, 1..24
+// the key found, ReportEnd at the end of the report), the ship's position from the last
+// position line, and the merging.
+struct ReportReading {
+  platform::DosFile& File;
+  MergeSession& Merge;
+  bool Echo = true;
+  std::string Line;
+  uint8_t KeyCode = 0;
+  Coordinates Ship;
+};
 
 size_t KeyLength(uint8_t code) { return std::string_view(ReportKeys[code]).size(); }
 
 // The text behind the first Count characters (empty when the text is shorter).
-std::string After(std::string_view text, size_t count) {
-  return std::string(text.substr(std::min(count, text.size())));
+std::string_view After(std::string_view text, size_t count) {
+  return text.substr(std::min(count, text.size()));
 }
 
 // The text up to and including the first character of the first Pattern; empty when the
@@ -89,19 +96,21 @@ std::string_view UpToFirst(std::string_view text, std::string_view pattern) {
 
 // Takes one number from the front of Rest: the text up to and including the next "/".
 // Without a "/" the part is empty (value 0) and Rest stays as it is.
-int32_t TakeCoordinate(std::string& rest) {
+int32_t TakeCoordinate(std::string_view& rest) {
   size_t slash = rest.find('/');
-  if (slash == std::string::npos) return 0;
-  int32_t value = console::DigitsToLong(std::string_view(rest).substr(0, slash + 1));
-  rest.erase(0, slash + 1);
+  if (slash == std::string_view::npos) return 0;
+  int32_t value = console::DigitsToLong(rest.substr(0, slash + 1));
+  rest.remove_prefix(slash + 1);
   return value;
 }
 
 // Splits the text into three coordinates; a value without "/" ends up in the third.
-void SplitCoordinates(std::string rest, int32_t& first, int32_t& second, int32_t& third) {
-  first = TakeCoordinate(rest);
-  second = TakeCoordinate(rest);
-  third = console::DigitsToLong(rest);
+Coordinates SplitCoordinates(std::string_view rest) {
+  Coordinates c;
+  c.X = TakeCoordinate(rest);
+  c.Y = TakeCoordinate(rest);
+  c.Z = console::DigitsToLong(rest);
+  return c;
 }
 
 // Counts in a report keep their lowest 8 bits.
@@ -114,88 +123,106 @@ void Echo(int32_t x, int32_t y, int32_t z, std::string_view label) {
   platform::WriteLn(label);
 }
 
-void ReportObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,
-                  uint8_t moons, std::string_view name, std::string_view label) {
-  Echo(x, y, z, label);
-  AddObject(kind, x, y, z, planetsOrStars, moons, name, ReportIndex);
+// Echoes and merges one object; the label is only made when it is shown.
+template <typename MakeLabel>
+void ReportObject(ReportReading& r, store::ObjectKind kind, Coordinates at, uint8_t planetsOrStars,
+                  uint8_t moons, std::string_view name, MakeLabel makeLabel) {
+  if (r.Echo) Echo(at.X, at.Y, at.Z, makeLabel());
+  MergeObject(r.Merge, kind, at.X, at.Y, at.Z, planetsOrStars, moons, name);
 }
 
 // Reads one line directly and finds its key.
-void ReadLineAndKey() {
-  ReportLine = platform::ReadLn(*ReportFile);
-  ReportKeyCode = FindReportKey(ReportLine);
+void ReadLineAndKey(ReportReading& r) {
+  r.Line = platform::ReadLn(r.File);
+  r.KeyCode = FindReportKey(r.Line);
+}
+
+// Reads forward to the next key line of the report.
+void ReadKeyLine(ReportReading& r) {
+  do {
+    ReadLineAndKey(r);
+  } while (r.KeyCode == 0 && !platform::Eof(r.File));
+  // A key on the last line is given up for the end mark.
+  if (platform::Eof(r.File)) r.KeyCode = ReportEnd;
+}
+
+// Takes the ship's position from the position line just read.
+void MoveShip(ReportReading& r) {
+  r.Ship = ParsePosition(r.Line);
+  if (ImportObserver* observer = CurrentImportObserver())
+    observer->ShipPosition(r.Ship.X, r.Ship.Y, r.Ship.Z);
 }
 
 // GS, BH, SN, MH, NE or a single star at the ship; the position line may follow.
-void ReadObjectAtShip(store::ObjectKind kind, uint8_t stars, std::string_view label) {
-  ReadKeyLine();
-  if (ReportKeyCode == KeyPosition) ParsePosition();
-  ReportObject(kind, ShipX, ShipY, ShipZ, stars, 0, {}, label);
+void ReadObjectAtShip(ReportReading& r, store::ObjectKind kind, uint8_t stars,
+                      std::string_view label) {
+  ReadKeyLine(r);
+  if (r.KeyCode == KeyPosition) MoveShip(r);
+  ReportObject(r, kind, r.Ship, stars, 0, {}, [label] { return label; });
 }
 
 // A system of several stars: the star count line, then the position line.
-void ReadStarSystem() {
-  ReadKeyLine();
+void ReadStarSystem(ReportReading& r) {
+  ReadKeyLine(r);
   uint8_t stars = 0;
-  if (ReportKeyCode == KeyFourStars) stars = 4;
-  if (ReportKeyCode == KeyThreeStars) stars = 3;
-  if (ReportKeyCode == KeyTwoStars) stars = 2;
-  ReadKeyLine();
-  if (ReportKeyCode == KeyPosition) ParsePosition();
-  ReportObject(store::KindOP, ShipX, ShipY, ShipZ, stars, 0, {},
-               console::IntToStr(stars) + " Sterne");
+  if (r.KeyCode == KeyFourStars) stars = 4;
+  if (r.KeyCode == KeyThreeStars) stars = 3;
+  if (r.KeyCode == KeyTwoStars) stars = 2;
+  ReadKeyLine(r);
+  if (r.KeyCode == KeyPosition) MoveShip(r);
+  ReportObject(r, store::KindOP, r.Ship, stars, 0, {},
+               [stars] { return console::IntToStr(stars) + " Sterne"; });
 }
 
 // The sightings relative to the ship, up to the first line without a key.
-void ReadScanResults() {
-  ReadKeyLine();  // the line under the heading carries no sighting
+void ReadScanResults(ReportReading& r) {
+  ReadKeyLine(r);  // the line under the heading carries no sighting
   do {
-    ReadLineAndKey();
-    if (ReportKeyCode == KeyStarSighting || ReportKeyCode == KeyMassSighting) {
-      bool star = ReportKeyCode == KeyStarSighting;
-      int32_t dx = 0, dy = 0, dz = 0;
-      SplitCoordinates(After(ReportLine, KeyLength(ReportKeyCode)), dx, dy, dz);
-      ReportObject(star ? store::KindUS : store::KindUM, platform::WrappingAdd(ShipX, dx),
-                   platform::WrappingAdd(ShipY, dy), platform::WrappingAdd(ShipZ, dz), 0, 0, {},
-                   star ? "unbekannter Stern" : "unbekannte Masse");
+    ReadLineAndKey(r);
+    if (r.KeyCode == KeyStarSighting || r.KeyCode == KeyMassSighting) {
+      const bool star = r.KeyCode == KeyStarSighting;
+      const Coordinates offset = SplitCoordinates(After(r.Line, KeyLength(r.KeyCode)));
+      const Coordinates at{platform::WrappingAdd(r.Ship.X, offset.X),
+                           platform::WrappingAdd(r.Ship.Y, offset.Y),
+                           platform::WrappingAdd(r.Ship.Z, offset.Z)};
+      ReportObject(r, star ? store::KindUS : store::KindUM, at, 0, 0, {}, [star] {
+        return std::string_view(star ? "unbekannter Stern" : "unbekannte Masse");
+      });
     }
-  } while (ReportKeyCode != 0);
+  } while (r.KeyCode != 0);
 }
 
 // A planetary system at the ship: the central star's name, then planets and moons.
-void ReadPlanetaryScan() {
-  ReadKeyLine();
-  std::string name = ReportKeyCode == KeyStarName ? After(ReportLine, KeyLength(KeyStarName))
-                                                  : std::string(NoNameYet);
-  ReadKeyLine();
-  if (ReportKeyCode != KeyCounts) return;
-  std::string rest = After(ReportLine, KeyLength(KeyCounts));
-  uint8_t planets = LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
+void ReadPlanetaryScan(ReportReading& r) {
+  ReadKeyLine(r);
+  const std::string name = r.KeyCode == KeyStarName
+                               ? std::string(After(r.Line, KeyLength(KeyStarName)))
+                               : std::string(NoNameYet);
+  ReadKeyLine(r);
+  if (r.KeyCode != KeyCounts) return;
+  std::string_view rest = After(r.Line, KeyLength(KeyCounts));
+  const uint8_t planets = LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
   // Removes everything up to and including the first "und " (three characters when the
   // line has none).
-  size_t und = rest.find("und ");
-  rest.erase(0, std::min(rest.size(), (und == std::string::npos ? 0 : und + 1) + 3));
-  uint8_t moons = LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
-  ReportObject(store::KindPS, ShipX, ShipY, ShipZ, planets, moons, name,
-               "Planetensystem : " + name + "  PL : " + console::IntToStr(planets) +
-                   "  MN : " + console::IntToStr(moons));
+  const size_t und = rest.find("und ");
+  rest.remove_prefix(std::min(rest.size(), (und == std::string_view::npos ? 0 : und + 1) + 3));
+  const uint8_t moons = LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
+  ReportObject(r, store::KindPS, r.Ship, planets, moons, name, [&] {
+    return "Planetensystem : " + name + "  PL : " + console::IntToStr(planets) +
+           "  MN : " + console::IntToStr(moons);
+  });
 }
 
 // The name the player gave a planetary system at the ship.
-void ReadNaming() {
-  ReadKeyLine();
-  if (ReportKeyCode != KeyGivenName) return;
-  std::string name = After(ReportLine, KeyLength(KeyGivenName));
-  ReportObject(store::KindPS, ShipX, ShipY, ShipZ, 0, 0, name,
-               "Planetensystem : " + name + "  PL : ??  MN : ??");
+void ReadNaming(ReportReading& r) {
+  ReadKeyLine(r);
+  if (r.KeyCode != KeyGivenName) return;
+  const std::string name(After(r.Line, KeyLength(KeyGivenName)));
+  ReportObject(r, store::KindPS, r.Ship, 0, 0, name,
+               [&] { return "Planetensystem : " + name + "  PL : ??  MN : ??"; });
 }
 
 }  // namespace
-
-std::string ReportLine;
-uint8_t ReportKeyCode = 0;
-MergeTally MergeCounts;
-int32_t ShipX = 0, ShipY = 0, ShipZ = 0;
 
 uint8_t FindReportKey(std::string_view line) {
   for (uint8_t code = ReportKeyCount - 1; code >= 1; --code)
@@ -203,18 +230,8 @@ uint8_t FindReportKey(std::string_view line) {
   return 0;
 }
 
-void ReadKeyLine() {
-  do {
-    ReadLineAndKey();
-  } while (ReportKeyCode == 0 && !platform::Eof(*ReportFile));
-  // A key on the last line is given up for the end mark.
-  if (platform::Eof(*ReportFile)) ReportKeyCode = ReportEnd;
-}
-
-void ParsePosition() {
-  SplitCoordinates(After(ReportLine, KeyLength(KeyPosition)), ShipX, ShipY, ShipZ);
-  if (ImportObserver* observer = CurrentImportObserver())
-    observer->ShipPosition(ShipX, ShipY, ShipZ);
+Coordinates ParsePosition(std::string_view line) {
+  return SplitCoordinates(After(line, KeyLength(KeyPosition)));
 }
 
 void ConvertUtf8Text(platform::DosFile& file) {
@@ -232,108 +249,37 @@ void OpenImportFile(platform::DosFile& file, const std::string& fileName) {
   ConvertUtf8Text(file);
 }
 
-void ImportScanReport(const std::string& fileName, CoordinateIndex* index) {
+MergeTally ImportScanReport(const std::string& fileName, const ImportOptions& options) {
   platform::ClrScr();
   platform::DosFile file;
   OpenImportFile(file, fileName);
-  ImportScanReport(file, index);
+  return ImportScanReport(file, options);
 }
 
-void ImportScanReport(platform::DosFile& file, CoordinateIndex* index) {
+MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
-  index = &IndexToUse(index, ownIndex);
-  // The sections reach the report and the index through ReportFile and ReportIndex; both
-  // are cleared on every way out, the program's end on an error included.
-  struct ReportInUse {
-    ReportInUse(platform::DosFile& report, CoordinateIndex& in) {
-      ReportFile = &report;
-      ReportIndex = &in;
-    }
-    ~ReportInUse() {
-      ReportFile = nullptr;
-      ReportIndex = nullptr;
-    }
-  } inUse(file, *index);
+  MergeSession merge{&IndexToUse(options.Index, ownIndex), {}};
+  ReportReading r{file, merge, options.Echo, {}, 0, {}};
   store::InsertBatch batch;
   do {
-    ReadKeyLine();
-    switch (ReportKeyCode) {
-      case KeyPosition: ParsePosition(); break;
-      case KeyPlanetaryScan: ReadPlanetaryScan(); break;
-      case KeyNaming: ReadNaming(); break;
-      case KeyScanResults: ReadScanResults(); break;
-      case KeyGasCloud: ReadObjectAtShip(store::KindGS, 0, "Gas und Staubwolke"); break;
-      case KeyBlackHole: ReadObjectAtShip(store::KindBH, 0, "Black Hole"); break;
-      case KeySupernova: ReadObjectAtShip(store::KindSN, 0, "Supernova"); break;
-      case KeyMegaBlackHole: ReadObjectAtShip(store::KindMH, 0, "Mega Black Hole"); break;
-      case KeyNeutronStar: ReadObjectAtShip(store::KindNE, 0, "Neutronenstern"); break;
-      case KeyStarSystem: ReadStarSystem(); break;
-      case KeySingleStar: ReadObjectAtShip(store::KindOP, 1, "1 Stern"); break;
+    ReadKeyLine(r);
+    switch (r.KeyCode) {
+      case KeyPosition: MoveShip(r); break;
+      case KeyPlanetaryScan: ReadPlanetaryScan(r); break;
+      case KeyNaming: ReadNaming(r); break;
+      case KeyScanResults: ReadScanResults(r); break;
+      case KeyGasCloud: ReadObjectAtShip(r, store::KindGS, 0, "Gas und Staubwolke"); break;
+      case KeyBlackHole: ReadObjectAtShip(r, store::KindBH, 0, "Black Hole"); break;
+      case KeySupernova: ReadObjectAtShip(r, store::KindSN, 0, "Supernova"); break;
+      case KeyMegaBlackHole: ReadObjectAtShip(r, store::KindMH, 0, "Mega Black Hole"); break;
+      case KeyNeutronStar: ReadObjectAtShip(r, store::KindNE, 0, "Neutronenstern"); break;
+      case KeyStarSystem: ReadStarSystem(r); break;
+      case KeySingleStar: ReadObjectAtShip(r, store::KindOP, 1, "1 Stern"); break;
       default: break;
     }
-  } while (ReportKeyCode != ReportEnd);
+  } while (r.KeyCode != ReportEnd);
   platform::Close(file);
-}
-
-void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,
-               uint8_t moons, std::string_view name, CoordinateIndex* index) {
-  std::string_view storedName = name.substr(0, std::min(name.size(), store::MaxNameLength));
-  store::SpaceObject* stored = index ? FindIndexedObject(*index, x, y, z) : store::FindObjectAt(x, y, z);
-  if (!stored) {
-    store::SpaceObject* p = store::ListHead;
-    store::NewObject(p);
-    p->Kind = kind;
-    p->X = x;
-    p->Y = y;
-    p->Z = z;
-    if (kind == store::KindPS) {
-      p->PlanetsOrStars = planetsOrStars;
-      p->Moons = moons;
-      p->Name = storedName;
-    } else if (kind == store::KindOP) {
-      p->PlanetsOrStars = planetsOrStars;
-    }
-    // The only object at its position, so it is also the last one there in list order.
-    if (index) IndexNewObject(*index, p);
-    ++MergeCounts.New;
-    if (ImportObserver* observer = CurrentImportObserver())
-      observer->ObjectMerged(*p, MergeOutcome::New);
-    return;
-  }
-  const store::SpaceObject before = *stored;
-  bool refinesSighting = kind == store::KindBH || kind == store::KindSN || kind == store::KindNE ||
-                         kind == store::KindGS || kind == store::KindMH;
-  switch (stored->Kind) {
-    case store::KindUS:
-      if (kind == store::KindPS) {
-        stored->Kind = kind;
-        stored->PlanetsOrStars = planetsOrStars;
-        stored->Moons = moons;
-        stored->Name = storedName;
-      } else if (kind == store::KindOP) {
-        stored->Kind = kind;
-        stored->PlanetsOrStars = planetsOrStars;
-      } else if (refinesSighting) {
-        stored->Kind = kind;
-      }
-      break;
-    case store::KindUM:
-      if (refinesSighting) stored->Kind = kind;
-      break;
-    case store::KindPS:
-      if (stored->Name == NoNameYet) stored->Name = storedName;
-      if (stored->PlanetsOrStars == 0) stored->PlanetsOrStars = planetsOrStars;
-      if (stored->Moons == 0) stored->Moons = moons;
-      break;
-    default:
-      break;
-  }
-  const bool changed = stored->Kind != before.Kind ||
-                       stored->PlanetsOrStars != before.PlanetsOrStars ||
-                       stored->Moons != before.Moons || stored->Name != before.Name;
-  ++(changed ? MergeCounts.Refined : MergeCounts.Unchanged);
-  if (ImportObserver* observer = CurrentImportObserver())
-    observer->ObjectMerged(*stored, changed ? MergeOutcome::Refined : MergeOutcome::Unchanged);
+  return merge.Tally;
 }
 
 }  // namespace exchange

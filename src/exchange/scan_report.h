@@ -1,4 +1,5 @@
-// The import of turn reports and the merge rule that both imports share.
+// The import of turn reports: the key lines of a report, and the import that turns its
+// sections into objects merged into the list.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <string_view>
 
 #include "exchange/coordinate_index.h"
+#include "exchange/merge.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
 
@@ -18,40 +20,17 @@ extern const char* const ReportKeys[ReportKeyCount];
 // The key code that marks the end of the report.
 inline constexpr uint8_t ReportEnd = 255;
 
-extern std::string ReportLine;  // the line last read, at most 255 characters
-extern uint8_t ReportKeyCode;   // 0 no key, 1..24 the key found, 255 end of the report
-// The ship's position from the last position line; objects at the ship are placed here.
-extern int32_t ShipX, ShipY, ShipZ;
-
 // Clears the screen, reads the report (an empty name reads standard input), echoes and
-// merges every object it describes. Index, when given, is an index of the whole list that
-// the caller keeps across several imports; otherwise one is built for this report.
-void ImportScanReport(const std::string& fileName, CoordinateIndex* index = nullptr);
+// merges every object it describes. Each report starts with the ship at 0/0/0, whatever
+// was read before.
+MergeTally ImportScanReport(const std::string& fileName, const ImportOptions& options = {});
 // The same for a report already opened with OpenImportFile, without clearing the screen;
 // the file is closed at its end.
-void ImportScanReport(platform::DosFile& file, CoordinateIndex* index = nullptr);
+MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& options = {});
 // The code of the first key, tried from 24 down to 1, that occurs in the line; 0 for none.
 uint8_t FindReportKey(std::string_view line);
-// Reads forward to the next key line of the open report.
-void ReadKeyLine();
-// Takes ShipX, ShipY, ShipZ from the position line in ReportLine.
-void ParsePosition();
-
-// What the merges did since the tally was last cleared: objects added, stored objects
-// that changed (a sighting that became what was found there, a planetary system that got
-// its name or counts), and stored objects that stayed as they were.
-struct MergeTally {
-  size_t New = 0;
-  size_t Refined = 0;
-  size_t Unchanged = 0;
-};
-extern MergeTally MergeCounts;
-
-// Adds one object behind the head, or merges it into the object already stored at x/y/z.
-// With an index the look-up goes through it, and a new object is entered into it. Every
-// call counts in MergeCounts.
-void AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,
-               uint8_t moons, std::string_view name, CoordinateIndex* index = nullptr);
+// The ship's position from a position line, key included: three numbers split at "/".
+Coordinates ParsePosition(std::string_view line);
 
 // A text file just opened that was saved as UTF-8 (valid, with characters beyond ASCII)
 // is turned into code page 437 in place, its byte-order mark dropped; any other content

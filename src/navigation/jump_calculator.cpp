@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "console/field_editor.h"
-#include "console/reference_point.h"
-#include "console/text_effects.h"
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/text_effects.h"
+#include "toolkit/toolkit.h"
 
 namespace navigation {
 

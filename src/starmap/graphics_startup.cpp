@@ -2,12 +2,12 @@
 // are part of the program, and the critical error screen.
 #include "starmap/graphics_startup.h"
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "starmap/map_view.h"
 #include "starmap/mouse.h"
+#include "toolkit/toolkit.h"
 
 namespace starmap {
 

@@ -4,9 +4,6 @@
 
 #include <cmath>
 
-#include "console/field_editor.h"
-#include "console/reference_point.h"
-#include "console/toolkit.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -18,6 +15,9 @@
 #include "starmap/mouse.h"
 #include "starmap/object_symbols.h"
 #include "starmap/pcx_writer.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace starmap {
 

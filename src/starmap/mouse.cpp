@@ -3,9 +3,9 @@
 // zero here, so polls see no button and motion reads count nothing.
 #include "starmap/mouse.h"
 
-#include "console/toolkit.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "toolkit/toolkit.h"
 
 namespace starmap {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "console/toolkit.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
 #include "platform/vga.h"
 #include "platform/wrapping.h"
+#include "toolkit/toolkit.h"
 
 namespace starmap {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "console/browser_fixture.h"
-#include "console/reference_point.h"
-#include "console/toolkit.h"
 #include "platform/dos.h"
 #include "support/scratch_folder.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

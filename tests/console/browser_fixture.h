@@ -8,9 +8,9 @@
 #include <string>
 
 #include "console/browser.h"
-#include "console/reference_point.h"
-#include "console/text_effects.h"
 #include "support/headless_fixture.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/text_effects.h"
 
 namespace testing_support {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/browser_fixture.h"
-#include "console/reference_point.h"
-#include "console/toolkit.h"
 #include "platform/keyboard.h"
+#include "toolkit/reference_point.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

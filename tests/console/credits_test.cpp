@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "console/text_effects.h"
 #include "support/headless_fixture.h"
+#include "toolkit/text_effects.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/browser_fixture.h"
-#include "console/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

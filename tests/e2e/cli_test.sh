@@ -120,6 +120,18 @@ run "$dir" --export exp
 printf 'MH;0;0;0\r\nBH;20;0;0\r\nOP;10;0;0;2\r\nPS;0;0;5;4;2;Heimat\r\n' | cmp -s - "$dir/out.txt" ||
   fail "catalogue after the reports: $(tr -d '\r' < "$dir/out.txt" | tr '\n' ' ')"
 
+# Every report starts with the ship at 0/0/0, as one -a run does: a position in one file
+# never places the objects of the next, nor of the same file read again.
+dir=$(mktemp -d "$work/run.XXXX")
+printf '%s\r\n' '      Position : 5/5/5' 'Ende' > "$dir/r1.txt"
+printf '%s\r\n' '      Das Schiff befindet sich in der N'$'\x84''he eines Black Holes.' 'Ende' > "$dir/r2.txt"
+printf '%s\r\n' '      Planetensystem benennen:' '      Name: Vega' '      Position : 7/7/7' 'Ende' > "$dir/n.txt"
+run "$dir" --import r1.txt r2.txt n.txt n.txt
+expected=$'r1.txt: 0 neu, 0 verfeinert, 0 unverändert\nr2.txt: 0 neu, 0 verfeinert, 1 unverändert'
+expected+=$'\nn.txt: 0 neu, 0 verfeinert, 1 unverändert\nn.txt: 0 neu, 0 verfeinert, 1 unverändert'
+[ "$(cat "$dir/out.txt")" = "$expected" ] || fail "the ship carried from one report into the next: $(cat "$dir/out.txt")"
+[ "$(wc -c < "$dir/Sternkat.dat")" = 0 ] || fail "objects added off the origin: $(wc -c < "$dir/Sternkat.dat") bytes"
+
 # --katalog names the catalogue; a save keeps the previous one as .bak; a catalogue that
 # another Sternkat holds is left alone with 75.
 dir=$(fresh)

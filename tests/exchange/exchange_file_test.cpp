@@ -82,7 +82,8 @@ TEST_F(ExchangeFileTest, LinesAreReadFieldByField) {
     SCOPED_TRACE(c.Line);
     store::FreeList();
     store::CreateListHead();
-    exchange::MergeExchangeLine(c.Line);
+    exchange::MergeSession session;
+    exchange::MergeExchangeLine(c.Line, session);
     EXPECT_EQ(Objects(), c.Expected);
     EXPECT_EQ(store::ListHead->Kind, store::KindMH);
   }

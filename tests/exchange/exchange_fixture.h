@@ -20,14 +20,6 @@ namespace exchange_testing {
 
 class ExchangeTest : public testing_support::HeadlessTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    exchange::ShipX = exchange::ShipY = exchange::ShipZ = 0;
-  }
-  void TearDown() override {
-    HeadlessTest::TearDown();
-  }
-
   static void WriteFile(const std::string& name, const std::string& bytes) {
     testing_support::WriteFile(name, bytes);
   }

@@ -156,7 +156,6 @@ TEST_F(ScanReportTest, KeyOnTheLastLineIsNotActedOn) {
   // The position after the black hole is the last line: the hole lands at the old position.
   Import({Position + "1/1/1", BlackHole, Position + "9/9/9"});
   EXPECT_EQ(Objects(), Strings{"BH;1;1;1"});
-  EXPECT_EQ(exchange::ShipX, 1);
 
   store::FreeList();
   store::CreateListHead();
@@ -193,12 +192,7 @@ TEST_F(ScanReportTest, PositionLinesSplitAtTheSlashes) {
   };
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(c.Text);
-    exchange::ShipX = exchange::ShipY = exchange::ShipZ = 77;
-    exchange::ReportLine = Position + c.Text;
-    exchange::ParsePosition();
-    EXPECT_EQ(exchange::ShipX, c.X);
-    EXPECT_EQ(exchange::ShipY, c.Y);
-    EXPECT_EQ(exchange::ShipZ, c.Z);
+    EXPECT_EQ(exchange::ParsePosition(Position + c.Text), (exchange::Coordinates{c.X, c.Y, c.Z}));
   }
 }
 
@@ -329,23 +323,22 @@ TEST_F(ScanReportTest, AddObjectRefinesWhatIsStoredAtThePosition) {
     SpaceObject* stored = AppendPS(1, 2, 3, c.StoredCount, c.StoredMoons, c.StoredName);
     stored->Kind = c.StoredKind;
     const std::string before = exchange::ExchangeLine(*stored);
-    exchange::MergeCounts = {};
-    AddObject(c.Kind, 1, 2, 3, c.Count, c.Moons, c.Name);
+    const exchange::MergeOutcome result = AddObject(c.Kind, 1, 2, 3, c.Count, c.Moons, c.Name);
     EXPECT_EQ(Objects(), Strings{c.Expected});
-    // The tally calls the merge a refinement exactly when the stored object changed.
-    EXPECT_EQ(exchange::MergeCounts.New, 0u);
-    EXPECT_EQ(exchange::MergeCounts.Refined, c.Expected != before ? 1u : 0u);
-    EXPECT_EQ(exchange::MergeCounts.Unchanged, c.Expected != before ? 0u : 1u);
+    // A merge is a refinement exactly when the stored object changed.
+    EXPECT_EQ(result, c.Expected != before ? exchange::MergeOutcome::Refined
+                                           : exchange::MergeOutcome::Unchanged);
   }
 }
 
 TEST_F(ScanReportTest, AddObjectInsertsNewObjectsBehindTheHead) {
-  exchange::MergeCounts = {};
-  AddObject(store::KindPS, 1, 1, 1, 255, 9, std::string(31, 'a'));
-  AddObject(store::KindBH, 2, 2, 2, 7, 7, "Name");
-  AddObject(store::KindOP, -3, 3, 3, 2, 7, "Name");
-  AddObject(store::KindBH, 2, 2, 2, 0, 0, "");  // the same black hole again
-  AddObject(store::KindPS, 0, 0, 0, 1, 1, "Kopf");  // the head answers at 0/0/0
+  exchange::MergeSession session;
+  exchange::MergeObject(session, store::KindPS, 1, 1, 1, 255, 9, std::string(31, 'a'));
+  exchange::MergeObject(session, store::KindBH, 2, 2, 2, 7, 7, "Name");
+  exchange::MergeObject(session, store::KindOP, -3, 3, 3, 2, 7, "Name");
+  exchange::MergeObject(session, store::KindBH, 2, 2, 2, 0, 0, "");  // the same black hole again
+  exchange::MergeObject(session, store::KindPS, 0, 0, 0, 1, 1,
+                        "Kopf");  // the head answers at 0/0/0
   EXPECT_EQ(Objects(), (Strings{"OP;-3;3;3;2", "BH;2;2;2", "PS;1;1;1;255;9;" + std::string(30, 'a')}));
   const store::SpaceObject* hole = store::ListHead->Next->Next;
   EXPECT_EQ(hole->PlanetsOrStars, 0);
@@ -354,9 +347,31 @@ TEST_F(ScanReportTest, AddObjectInsertsNewObjectsBehindTheHead) {
   EXPECT_EQ(hole->Number, 2);
   EXPECT_EQ(store::ListHead->Kind, store::KindMH);
   EXPECT_EQ(store::ListHead->Name, "");
-  EXPECT_EQ(exchange::MergeCounts.New, 3u);
-  EXPECT_EQ(exchange::MergeCounts.Refined, 0u);
-  EXPECT_EQ(exchange::MergeCounts.Unchanged, 2u);
+  EXPECT_EQ(session.Tally, (exchange::MergeTally{3, 0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each report is read on its own: the ship of one report never carries into the next.
+TEST_F(ScanReportTest, EachReportStartsWithTheShipAtTheOrigin) {
+  WriteFile("r1.txt", DosLines({Position + "5/5/5", "Ende"}));
+  WriteFile("r2.txt", DosLines({BlackHole, "Ende"}));
+  EXPECT_EQ(ImportScanReport("r1.txt"), (exchange::MergeTally{}));
+  EXPECT_EQ(ImportScanReport("r2.txt"), (exchange::MergeTally{0, 0, 1}));
+  EXPECT_TRUE(Objects().empty()) << "the black hole lands on the head at 0/0/0";
+
+  // The same file twice: its naming before the position line lands on the head both times.
+  WriteFile("n.txt", DosLines({Naming, GivenName + "Vega", Position + "7/7/7", "Ende"}));
+  exchange::CoordinateIndex index = exchange::BuildCoordinateIndex();
+  exchange::ImportOptions shared;
+  shared.Index = &index;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(ImportScanReport("n.txt", shared), (exchange::MergeTally{0, 0, 1}));
+  }
+  EXPECT_TRUE(Objects().empty());
 }
 
 }  // namespace

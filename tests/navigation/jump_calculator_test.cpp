@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/reference_point.h"
 #include "platform/cp437.h"
 #include "support/headless_fixture.h"
+#include "toolkit/reference_point.h"
 
 namespace {
 

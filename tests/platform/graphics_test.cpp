@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"

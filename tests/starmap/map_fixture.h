@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "console/reference_point.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
 #include "platform/mouse_driver.h"
@@ -23,6 +22,7 @@
 #include "support/headless_fixture.h"
 #include "support/independent_reader.h"
 #include "support/pixel_picture.h"
+#include "toolkit/reference_point.h"
 
 namespace starmap_testing {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "console/toolkit.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "store/object_list.h"
+#include "toolkit/toolkit.h"
 
 namespace testing_support {
 

@@ -1,0 +1,104 @@
+// The merge rule of the imports: a sighting at coordinates already taken refines the
+// stored object instead of adding a second one.
+#include "exchange/merge.h"
+
+#include <algorithm>
+#include <string>
+
+namespace exchange {
+
+namespace {
+
+// The name a planetary scan gives a central star that has none yet; such a system takes
+// the name of the next report at its coordinates.
+constexpr std::string_view NoNameYet = "noch kein Name";
+
+bool RefinesSighting(store::ObjectKind kind) {
+  return kind == store::KindBH || kind == store::KindSN || kind == store::KindNE ||
+         kind == store::KindGS || kind == store::KindMH;
+}
+
+}  // namespace
+
+void MergeTally::Count(MergeOutcome outcome) {
+  switch (outcome) {
+    case MergeOutcome::New: ++New; break;
+    case MergeOutcome::Refined: ++Refined; break;
+    case MergeOutcome::Unchanged: ++Unchanged; break;
+  }
+}
+
+MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
+                       uint8_t planetsOrStars, uint8_t moons, std::string_view name,
+                       CoordinateIndex* index) {
+  std::string_view storedName = name.substr(0, std::min(name.size(), store::MaxNameLength));
+  store::SpaceObject* stored =
+      index ? FindIndexedObject(*index, x, y, z) : store::FindObjectAt(x, y, z);
+  if (!stored) {
+    store::SpaceObject* p = store::ListHead;
+    store::NewObject(p);
+    p->Kind = kind;
+    p->X = x;
+    p->Y = y;
+    p->Z = z;
+    if (kind == store::KindPS) {
+      p->PlanetsOrStars = planetsOrStars;
+      p->Moons = moons;
+      p->Name = storedName;
+    } else if (kind == store::KindOP) {
+      p->PlanetsOrStars = planetsOrStars;
+    }
+    // The only object at its position, so it is also the last one there in list order.
+    if (index) IndexNewObject(*index, p);
+    return MergeOutcome::New;
+  }
+  bool changed = false;
+  auto set = [&changed](auto& field, auto value) {
+    if (field != value) changed = true;
+    field = value;
+  };
+  switch (stored->Kind) {
+    case store::KindUS:
+      if (kind == store::KindPS) {
+        set(stored->Kind, kind);
+        set(stored->PlanetsOrStars, int16_t{planetsOrStars});
+        set(stored->Moons, int16_t{moons});
+        if (stored->Name != storedName) {
+          stored->Name = storedName;
+          changed = true;
+        }
+      } else if (kind == store::KindOP) {
+        set(stored->Kind, kind);
+        set(stored->PlanetsOrStars, int16_t{planetsOrStars});
+      } else if (RefinesSighting(kind)) {
+        set(stored->Kind, kind);
+      }
+      break;
+    case store::KindUM:
+      if (RefinesSighting(kind)) set(stored->Kind, kind);
+      break;
+    case store::KindPS:
+      if (stored->Name == NoNameYet) {
+        stored->Name = storedName;
+        changed = changed || storedName != NoNameYet;
+      }
+      if (stored->PlanetsOrStars == 0) set(stored->PlanetsOrStars, int16_t{planetsOrStars});
+      if (stored->Moons == 0) set(stored->Moons, int16_t{moons});
+      break;
+    default: break;
+  }
+  return changed ? MergeOutcome::Refined : MergeOutcome::Unchanged;
+}
+
+void MergeObject(MergeSession& session, store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
+                 uint8_t planetsOrStars, uint8_t moons, std::string_view name) {
+  const MergeOutcome outcome = AddObject(kind, x, y, z, planetsOrStars, moons, name, session.Index);
+  session.Tally.Count(outcome);
+  if (ImportObserver* observer = CurrentImportObserver()) {
+    const store::SpaceObject* stored =
+        session.Index ? FindIndexedObject(*session.Index, x, y, z) : store::FindObjectAt(x, y, z);
+    observer->ObjectMerged(*stored, outcome);
+  }
+}
+
+}  // namespace exchange
