@@ -13,6 +13,7 @@
 
 #include "cli/run_command_line.h"
 #include "console/startup.h"
+#include "history/history.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/crt.h"
@@ -90,5 +91,8 @@ int main(int argc, char** argv) {
   host->Finish();
   platform::InstallHost(nullptr);
   if (!report.empty()) std::cerr << report << "\n";
+  // What the history could not record, once the terminal is the shell's again.
+  for (const std::string& line : history::TakeWarnings())
+    std::cerr << "sternkat: Hinweis: " << line << "\n";
   return code;
 }

@@ -2,9 +2,12 @@
 // the program's own routines arrive as platform::ProgramExit, a wrong call as UsageError.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/history_fields.h"
+#include "store/object_list.h"
 
 namespace cli {
 
@@ -14,5 +17,16 @@ int RunImport(const CommandLine& line);
 int RunExport(const CommandLine& line);
 int RunMapPicture(const CommandLine& line);
 int RunList(const CommandLine& line);
+int RunEvents(const CommandLine& line);
+int RunNewObjects(const CommandLine& line);
+int RunObjectHistory(const CommandLine& line);
+int RunTrack(const CommandLine& line);
+// A wrong call (UsageError) when this program was built without the history.
+void RequireHistory(const std::string& what);
+
+// The table of --liste for the objects Include lets through (the head among them), with
+// the history's columns (first seen, last seen, source) when Summaries are given.
+std::string ListTable(const std::function<bool(const store::SpaceObject&)>& include,
+                      const SummaryMap* summaries);
 
 }  // namespace cli

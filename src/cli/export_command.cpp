@@ -6,6 +6,7 @@
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/history_fields.h"
 #include "cli/object_fields.h"
 #include "cli/output.h"
 #include "exchange/exchange_file.h"
@@ -30,15 +31,24 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string CsvText(bool withDistance) {
+std::string CsvText(bool withDistance, const SummaryMap* summaries) {
   std::string text = "nr,kind,x,y,z,planets,moons,stars,name";
-  text += withDistance ? ",distance\r\n" : "\r\n";
+  if (withDistance) text += ",distance";
+  if (summaries) text += ",first_seen,last_seen,source";
+  text += "\r\n";
   for (const store::SpaceObject* p = store::ListHead; p; p = p->Next) {
     const ObjectFields f = FieldsOf(*p);
     text += std::to_string(f.Number) + "," + f.Kind + "," + std::to_string(f.X) + "," +
             std::to_string(f.Y) + "," + std::to_string(f.Z) + "," + Number(f.Planets) + "," +
             Number(f.Moons) + "," + Number(f.Stars) + "," + CsvField(f.Name.value_or(""));
     if (withDistance) text += "," + DistanceText(*p);
+    if (summaries) {
+      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      if (seen)
+        text += "," + seen->FirstTime + "," + seen->LastTime + "," + CsvField(seen->LastSource);
+      else
+        text += ",,,";
+    }
     text += "\r\n";
   }
   return text;
@@ -67,7 +77,7 @@ std::string JsonNumber(const std::optional<int>& value) {
   return value ? std::to_string(*value) : std::string("null");
 }
 
-std::string JsonText(bool withDistance) {
+std::string JsonText(bool withDistance, const SummaryMap* summaries) {
   std::string text = "[";
   const char* separator = "\n";
   for (const store::SpaceObject* p = store::ListHead; p; p = p->Next) {
@@ -80,6 +90,15 @@ std::string JsonText(bool withDistance) {
             ", \"moons\": " + JsonNumber(f.Moons) + ", \"stars\": " + JsonNumber(f.Stars) +
             ", \"name\": " + (f.Name ? JsonString(*f.Name) : std::string("null"));
     if (withDistance) text += ", \"distance\": " + DistanceText(*p);
+    if (summaries) {
+      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      if (seen)
+        text += ", \"first_seen\": " + JsonString(seen->FirstTime) +
+                ", \"last_seen\": " + JsonString(seen->LastTime) +
+                ", \"source\": " + JsonString(seen->LastSource);
+      else
+        text += ", \"first_seen\": null, \"last_seen\": null, \"source\": null";
+    }
     text += "}";
   }
   return text + "\n]\n";
@@ -95,6 +114,9 @@ int RunExport(const CommandLine& line) {
     throw UsageError("Unbekanntes Format »" + format + "« für --export: exp, csv oder json.");
   const bool withDistance = TakeReferencePoint(line);
   if (withDistance && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
+  const bool withHistory = line.Has("--verlauf");
+  if (withHistory && format == "exp") throw UsageError("--verlauf gilt nur für csv und json.");
+  if (withHistory) RequireHistory("--verlauf");
   const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 
@@ -110,7 +132,11 @@ int RunExport(const CommandLine& line) {
     });
     WriteOutput("", text);
   } else {
-    WriteOutput(fileName, format == "csv" ? CsvText(withDistance) : JsonText(withDistance));
+    SummaryMap summaries;
+    if (withHistory) summaries = SummariesForList();
+    const SummaryMap* history = withHistory ? &summaries : nullptr;
+    WriteOutput(fileName, format == "csv" ? CsvText(withDistance, history)
+                                          : JsonText(withDistance, history));
   }
   return 0;
 }

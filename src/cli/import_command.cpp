@@ -9,7 +9,9 @@
 #include "cli/output.h"
 #include "exchange/coordinate_index.h"
 #include "exchange/exchange_file.h"
+#include "exchange/import_observer.h"
 #include "exchange/scan_report.h"
+#include "history/history.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
 
@@ -48,12 +50,16 @@ int RunImport(const CommandLine& line) {
       exchange::MergeTally counts;
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
+      // The history hears what the import merged; it records it once the save succeeded.
+      history::FileImport record(fileName, history::FileKind::Report);
       try {
+        exchange::ObservedImport listening(record);
         // Read once, so that a pipe is looked at and imported from the same text.
         platform::DosFile file;
         exchange::OpenImportFile(file, fileName);
         const bool exchangeFile =
             line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(file.Text));
+        if (exchangeFile) record.Kind = history::FileKind::Exchange;
         counts = exchangeFile ? exchange::MergeExchangeFile(file, options)
                               : exchange::ImportScanReport(file, options);
       } catch (const platform::ProgramExit& exit) {
@@ -64,6 +70,7 @@ int RunImport(const CommandLine& line) {
         if (firstError == 0) firstError = exit.Code;
         continue;
       }
+      history::ImportFinished(std::move(record));
       std::cout << shownName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
                 << counts.Unchanged << " unverändert\n";
     }

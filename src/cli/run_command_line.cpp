@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cli/commands.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
 #include "console/sort.h"
 #include "hosts/headless/headless_host.h"
@@ -31,6 +32,10 @@ int RunCommand(const CommandLine& line) {
   if (line.Command == "--import") return RunImport(line);
   if (line.Command == "--export") return RunExport(line);
   if (line.Command == "--karte") return RunMapPicture(line);
+  if (line.Command == "--verlauf") return RunEvents(line);
+  if (line.Command == "--neu") return RunNewObjects(line);
+  if (line.Command == "--objekt") return RunObjectHistory(line);
+  if (line.Command == "--kurs") return RunTrack(line);
   return RunList(line);
 }
 
@@ -97,6 +102,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
     code = 70;
   }
+  // What the history could not record never changes the exit code.
+  ReportHistoryWarnings();
+  history::EndSession();
   store::FreeList();
   store::UnlockDataFile();
   platform::InstallHost(nullptr);

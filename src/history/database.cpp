@@ -166,8 +166,11 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpos
   if (!writing && !platform::RegularFileExists(path)) return nullptr;
   std::string movedAside;
   for (int attempt = 0;; ++attempt) {
+    // A question opens the file for writing too, yet only reads: as the last connection it
+    // then tidies the write-ahead log away at its end. SQLite falls back to reading alone
+    // where the file cannot be written.
     sqlite3* db = OpenFile(path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                         : SQLITE_OPEN_READONLY);
+                                         : SQLITE_OPEN_READWRITE);
     std::unique_ptr<Database> opened(new Database(db));
     opened->MovedAside = movedAside;
     try {

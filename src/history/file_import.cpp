@@ -1,12 +1,15 @@
 // What one import told, kept for the history.
 #include "history/file_import.h"
 
+#include "history/history.h"
+
 namespace history {
 
 FileImport::FileImport(std::string fileName, FileKind kind)
     : FileName(std::move(fileName)), Kind(kind) {}
 
 void FileImport::FileBytes(std::string_view bytes) {
+  Read = true;
   Size += bytes.size();
   sha_.Add(bytes);
 }
@@ -30,6 +33,17 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
 void FileImport::ShipPosition(int32_t x, int32_t y, int32_t z) {
   const Position here{x, y, z};
   if (Track.empty() || Track.back() != here) Track.push_back(here);
+}
+
+void RecordedImport(const std::string& fileName, FileKind kind,
+                    const std::function<void()>& import) {
+  ImportStarting();
+  FileImport record(fileName, kind);
+  {
+    exchange::ObservedImport listening(record);
+    import();
+  }
+  ImportFinished(std::move(record));
 }
 
 std::string FileImport::Digest() const { return sha_.HexDigest(); }

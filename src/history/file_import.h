@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class FileImport final : public exchange::ImportObserver {
   std::string FileName;  // as given on the command line or found, in the file system's bytes
   FileKind Kind;
   uint64_t Size = 0;
+  bool Read = false;  // whether the file was read at all
   std::string Digest() const;  // SHA-256 of the bytes read, in hex
   std::vector<Sighting> Sightings;
   // The ship's positions in the order the report gives them; a position repeated by the
@@ -50,5 +52,13 @@ class FileImport final : public exchange::ImportObserver {
  private:
   Sha256 sha_;
 };
+
+// The name kept for a report read from standard input.
+inline constexpr const char* StandardInputName = "(Standardeingabe)";
+
+// Runs Import, an import of the file of that name, so that the history records it with the
+// session's save; hand edits made before it are set aside first. An import that ends the
+// program on the way records nothing.
+void RecordedImport(const std::string& fileName, FileKind kind, const std::function<void()>& import);
 
 }  // namespace history

@@ -303,7 +303,8 @@ void ImportStarting() {
 }
 
 void ImportFinished(FileImport&& import) {
-  if (!session.Active) return;
+  // A missing exchange file is only a message: nothing was imported.
+  if (!session.Active || !import.Read) return;
   if (session.HandEditsPossible)
     for (const Sighting& s : import.Sightings)
       session.Baseline.insert_or_assign(exchange::Coordinates{s.X, s.Y, s.Z}, StateOf(s));
