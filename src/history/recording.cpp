@@ -27,7 +27,6 @@ struct Session {
   bool HandEditsPossible = false;
   CatalogueState Baseline;  // the list as the last import or the start left it
   std::vector<std::variant<FileImport, HandChanges>> Steps;
-  std::unique_ptr<Database> Writer;
 };
 
 Session session;
@@ -233,6 +232,32 @@ constexpr std::string_view SessionNotRecorded = "diese Änderungen sind darin ni
 constexpr std::string_view OutsideNotRecorded =
     "die Änderung des Katalogs von außen ist darin nicht vermerkt";
 
+void WarnNewer(std::string_view notRecorded) {
+  Warn("Der Verlauf " + ShownDatabaseName() +
+       " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
+       ".");
+}
+
+// The history as it stands, for reading; none when there is none yet. A broken file is
+// moved aside by whoever holds the lock, so that a new history begins.
+std::unique_ptr<Database> OpenKnown(bool locked) {
+  try {
+    return Database::Open(DatabasePath(), Database::Purpose::Reading);
+  } catch (const DatabaseError& error) {
+    if (!error.Corrupt() || !locked) throw;
+    MoveBrokenAside();
+    return nullptr;
+  }
+}
+
+// Whether the history last saw a catalogue of this fingerprint; an empty catalogue is
+// known to a history that has none yet.
+bool IsKnown(uint64_t fingerprint, bool locked) {
+  std::unique_ptr<Database> reader = OpenKnown(locked);
+  const std::optional<std::string> known = reader ? reader->Meta(FingerprintKey) : std::nullopt;
+  return known ? *known == std::to_string(fingerprint) : !store::ListHead->Next;
+}
+
 // Opens the history for writing; none, with a warning, where it cannot.
 std::unique_ptr<Database> OpenForWriting(std::string_view notRecorded) {
   try {
@@ -240,9 +265,7 @@ std::unique_ptr<Database> OpenForWriting(std::string_view notRecorded) {
     if (!db->MovedAside.empty()) WarnMovedAside(db->MovedAside);
     return db;
   } catch (const NewerVersion&) {
-    Warn("Der Verlauf " + ShownDatabaseName() +
-         " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
-         ".");
+    WarnNewer(notRecorded);
   } catch (const DatabaseError& error) {
     WarnFailure(error, notRecorded);
   }
@@ -262,38 +285,24 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
     // -k and -l start from another list: the save records how it differs from the
     // catalogue the history knows.
     if (start == Start::Replaced) {
-      if (!locked) return;
-      session.Writer = OpenForWriting(SessionNotRecorded);
-      if (session.Writer && handEditsPossible) session.Baseline = RecordedState(*session.Writer);
+      if (!handEditsPossible) return;
+      std::unique_ptr<Database> reader = OpenKnown(locked);
+      if (reader) session.Baseline = RecordedState(*reader);
       return;
     }
+    // Nothing is written (not even a new file) while the catalogue is the one the history
+    // last saw.
     const uint64_t fingerprint = FingerprintOfList();
-    if (locked) {
-      session.Writer = OpenForWriting(OutsideNotRecorded);
-      if (!session.Writer) return;
-      if (session.Writer->Meta(FingerprintKey) != std::to_string(fingerprint) &&
-          (store::ListHead->Next || session.Writer->Meta(FingerprintKey)))
-        RecordOutsideChange(*session.Writer, fingerprint);
-      return;
-    }
-    // A command that only reads: it writes, under the lock, only when the catalogue changed.
-    {
-      std::unique_ptr<Database> reader = Database::Open(DatabasePath(), Database::Purpose::Reading);
-      const std::optional<std::string> known = reader ? reader->Meta(FingerprintKey) : std::nullopt;
-      if (known == std::to_string(fingerprint) || (!known && !store::ListHead->Next)) return;
-    }
-    if (!store::LockDataFile()) return;  // the Sternkat that holds it records it
+    if (IsKnown(fingerprint, locked)) return;
+    // A command that only reads takes the lock for this record; when another Sternkat
+    // holds it, that one has recorded the change at its own start.
+    if (!locked && !store::LockDataFile()) return;
     std::unique_ptr<Database> db = OpenForWriting(OutsideNotRecorded);
     if (db) RecordOutsideChange(*db, fingerprint);
   } catch (const NewerVersion&) {
-    Warn("Der Verlauf " + ShownDatabaseName() +
-         " stammt von einem neueren Sternkat und bleibt, wie er ist; " +
-         std::string(OutsideNotRecorded) + ".");
+    WarnNewer(OutsideNotRecorded);
   } catch (const DatabaseError& error) {
-    if (error.Corrupt() && session.Writer) {
-      session.Writer.reset();
-      MoveBrokenAside();
-    }
+    if (error.Corrupt() && locked) MoveBrokenAside();
     WarnFailure(error, OutsideNotRecorded);
   }
 }
@@ -315,19 +324,16 @@ void CatalogueSaved() {
   if (!session.Active) return;
   NoteHandEdits();
   try {
-    if (!session.Writer) session.Writer = OpenForWriting(SessionNotRecorded);
-    if (!session.Writer) return;
     // Nothing done and nothing changed: the history has nothing to learn.
-    if (session.Steps.empty() &&
-        session.Writer->Meta(FingerprintKey) == std::to_string(FingerprintOfList()))
-      return;
-    WriteSession(*session.Writer);
+    if (session.Steps.empty() && IsKnown(FingerprintOfList(), true)) return;
+    std::unique_ptr<Database> db = OpenForWriting(SessionNotRecorded);
+    if (!db) return;
+    WriteSession(*db);
     session.Steps.clear();
+  } catch (const NewerVersion&) {
+    WarnNewer(SessionNotRecorded);
   } catch (const DatabaseError& error) {
-    if (error.Corrupt()) {
-      session.Writer.reset();
-      MoveBrokenAside();
-    }
+    if (error.Corrupt()) MoveBrokenAside();
     WarnFailure(error, SessionNotRecorded);
   }
 }
