@@ -2,12 +2,9 @@
 // the program's own routines arrive as platform::ProgramExit, a wrong call as UsageError.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/history_fields.h"
-#include "store/object_list.h"
 
 namespace cli {
 
@@ -23,10 +20,5 @@ int RunObjectHistory(const CommandLine& line);
 int RunTrack(const CommandLine& line);
 // A wrong call (UsageError) when this program was built without the history.
 void RequireHistory(const std::string& what);
-
-// The table of --liste for the objects Include lets through (the head among them), with
-// the history's columns (first seen, last seen, source) when Summaries are given.
-std::string ListTable(const std::function<bool(const store::SpaceObject&)>& include,
-                      const SummaryMap* summaries);
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include "cli/catalogue.h"
 #include "cli/commands.h"
 #include "cli/history_fields.h"
+#include "cli/list_table.h"
 #include "cli/output.h"
 #include "history/history.h"
 #include "store/object_list.h"
@@ -117,11 +118,11 @@ int RunNewObjects(const CommandLine& line) {
   if (since != INT64_MAX)
     for (const exchange::Coordinates& at : history::FirstSeenSince(since)) fresh.insert(at);
   ReportHistoryWarnings();
-  WriteOutput("", ListTable(
-                      [&fresh](const store::SpaceObject& p) {
-                        return p.Prev && fresh.contains({p.X, p.Y, p.Z});
-                      },
-                      nullptr));
+  OutputStream out("");
+  WriteListTable(
+      store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
+      [&fresh](const store::SpaceObject& p) { return p.Prev && fresh.contains({p.X, p.Y, p.Z}); });
+  out.Finish();
   return 0;
 }
 

@@ -149,16 +149,29 @@ int RunMapPicture(const CommandLine& line) {
   SetUpView(line);
   starmap::PcxBaseName = BaseNameOf(fileName);
 
-  SvgRecorder recorder;
   starmap::OpenGraphics();
-  if (format == PictureFormat::Svg) platform::SetDrawingRecorder(&recorder);
-  starmap::DrawMap(store::ListHead);
-  if (withTrack) DrawTrack();
-  platform::SetDrawingRecorder(nullptr);
   switch (format) {
-    case PictureFormat::Pcx: starmap::SavePcx(0, 0, 639, 479, fileName); break;
-    case PictureFormat::Png: WriteOutput(fileName, PngOfPlanes(scale)); break;
-    case PictureFormat::Svg: WriteOutput(fileName, recorder.Svg()); break;
+    case PictureFormat::Pcx:
+      starmap::DrawMap(store::ListHead);
+      starmap::SavePcx(0, 0, 639, 479, fileName);
+      break;
+    case PictureFormat::Png:
+      starmap::DrawMap(store::ListHead);
+      if (withTrack) DrawTrack();
+      WriteOutput(fileName, PngOfPlanes(scale));
+      break;
+    case PictureFormat::Svg: {
+      OutputStream out(fileName);
+      SvgRecorder recorder(out);
+      {
+        const platform::RecordedDrawing recording(recorder);
+        starmap::DrawMap(store::ListHead);
+        if (withTrack) DrawTrack();
+      }
+      recorder.Finish();
+      out.Finish();
+      break;
+    }
   }
   starmap::CloseGraphics();
   return 0;

@@ -1,10 +1,10 @@
 // The fields of one object for the exports and the list.
 #include "cli/object_fields.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "cli/output.h"
-#include "toolkit/reference_point.h"
+#include "store/object_sort.h"
 
 namespace cli {
 
@@ -25,19 +25,19 @@ ObjectFields FieldsOf(const store::SpaceObject& object) {
   return fields;
 }
 
-bool TakeReferencePoint(const CommandLine& line) {
-  if (!line.Has("--bezug")) return false;
-  const Point point = ParsePoint("--bezug", line.Value("--bezug"));
-  console::RefX = point.X;
-  console::RefY = point.Y;
-  console::RefZ = point.Z;
-  return true;
+std::optional<Point> ReferencePointOf(const CommandLine& line) {
+  if (!line.Has("--bezug")) return std::nullopt;
+  return ParsePoint("--bezug", line.Value("--bezug"));
 }
 
-std::string DistanceText(const store::SpaceObject& object) {
+std::string DistanceText(const store::SpaceObject& object, const Point& reference) {
+  // As printf's "%.2f" writes it, without its cost.
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f", console::DistanceToReference(object));
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text,
+                                 store::DistanceFrom(object, reference.X, reference.Y, reference.Z),
+                                 std::chars_format::fixed, 2)
+                       .ptr;
+  return std::string(text, end);
 }
 
 }  // namespace cli

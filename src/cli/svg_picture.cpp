@@ -1,4 +1,4 @@
-// Recording the map's drawing and writing it as SVG. A pixel (x, y) of the planes is the
+// Writing the map's drawing as SVG while it is drawn. A pixel (x, y) of the planes is the
 // unit square from (x, y) to (x + 1, y + 1), so lines run through the pixels' centres with
 // square caps that cover their end pixels, and the picture agrees with the planes when it
 // is rendered at 640x480.
@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "cli/output.h"
 #include "platform/graphics_view.h"
 
 namespace cli {
@@ -19,8 +18,6 @@ std::string Colour(uint8_t index) {
   std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb.R, rgb.G, rgb.B);
   return text;
 }
-
-std::string Centre(int v) { return std::to_string(v) + ".5"; }
 
 // Text for XML: the markup characters escaped, control characters left out.
 std::string XmlText(std::string_view cp437) {
@@ -38,90 +35,123 @@ std::string XmlText(std::string_view cp437) {
   return out;
 }
 
-std::string Square(int x, int y, uint8_t color) {
-  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-         "\" width=\"1\" height=\"1\" fill=\"" + Colour(color) + "\"/>\n";
-}
-
 }  // namespace
 
+void SvgRecorder::Begin() {
+  if (begun_) return;
+  begun_ = true;
+  for (uint8_t i = 0; i < 16; ++i) colours_[i] = Colour(i);
+  const int width = platform::GraphicsWidth, height = platform::GraphicsHeight;
+  out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  out_.Number(width) << "\" height=\"";
+  out_.Number(height) << "\" viewBox=\"0 0 ";
+  out_.Number(width) << ' ';
+  out_.Number(height) << "\">\n<rect width=\"";
+  out_.Number(width) << "\" height=\"";
+  out_.Number(height) << "\" fill=\"" << colours_[0] << "\"/>\n";
+  out_ << "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" "
+          "stroke-linejoin=\"miter\">\n";
+}
+
+void SvgRecorder::Clear() {
+  Begin();
+  if (!drawn_) return;
+  // What is written stays; black over the whole picture hides it as the clear did.
+  EndPath();
+  out_ << "<rect width=\"";
+  out_.Number(platform::GraphicsWidth) << "\" height=\"";
+  out_.Number(platform::GraphicsHeight) << "\" fill=\"" << colours_[0] << "\" stroke=\"none\"/>\n";
+}
+
+void SvgRecorder::EndPath() {
+  if (!inPath_) return;
+  out_ << "\"/>\n";
+  inPath_ = false;
+}
+
+void SvgRecorder::Centre(int v) { out_.Number(v) << ".5"; }
+
+void SvgRecorder::Square(int x, int y, uint8_t color) {
+  out_ << "<rect x=\"";
+  out_.Number(x) << "\" y=\"";
+  out_.Number(y) << "\" width=\"1\" height=\"1\" fill=\"" << colours_[color & 15] << "\"/>\n";
+}
+
 void SvgRecorder::Line(int x1, int y1, int x2, int y2, uint8_t color) {
-  elements_.push_back({Element::Type::Line, x1, y1, x2, y2, color, {}});
+  Begin();
+  drawn_ = true;
+  if (color != pathColour_) EndPath();
+  if (x1 == x2 && y1 == y2) {
+    // A dot: a square of its own, since a path of no length shows nothing.
+    EndPath();
+    Square(x1, y1, color);
+    return;
+  }
+  pathColour_ = color;
+  if (!inPath_) {
+    out_ << "<path stroke=\"" << colours_[color & 15] << "\" d=\"M";
+    Centre(x1);
+    out_ << ' ';
+    Centre(y1);
+    inPath_ = true;
+  } else if (x1 != endX_ || y1 != endY_) {
+    out_ << " M";
+    Centre(x1);
+    out_ << ' ';
+    Centre(y1);
+  }
+  out_ << " L";
+  Centre(x2);
+  out_ << ' ';
+  Centre(y2);
+  endX_ = x2;
+  endY_ = y2;
 }
 
 void SvgRecorder::Circle(int x, int y, int radius, uint8_t color) {
-  elements_.push_back({Element::Type::Circle, x, y, radius, 0, color, {}});
+  Begin();
+  drawn_ = true;
+  EndPath();
+  if (radius == 0) {
+    Square(x, y, color);
+    return;
+  }
+  out_ << "<circle cx=\"";
+  Centre(x);
+  out_ << "\" cy=\"";
+  Centre(y);
+  out_ << "\" r=\"";
+  out_.Number(radius) << "\" stroke=\"" << colours_[color & 15] << "\"/>\n";
 }
 
 void SvgRecorder::Pixel(int x, int y, uint8_t color) {
-  elements_.push_back({Element::Type::Pixel, x, y, x, y, color, {}});
+  Begin();
+  drawn_ = true;
+  EndPath();
+  Square(x, y, color);
 }
 
 void SvgRecorder::Text(int x, int y, std::string_view text, int height, uint8_t color) {
-  elements_.push_back(
-      {Element::Type::Text, x, y, platform::TextWidth(text), height, color, std::string(text)});
+  Begin();
+  drawn_ = true;
+  EndPath();
+  const int width = platform::TextWidth(text);
+  if (text.empty() || width <= 0) return;
+  // The label as text, to be found and copied; its strokes follow as lines and show it,
+  // so the text itself is drawn transparent over them.
+  out_ << "<text x=\"";
+  out_.Number(x) << "\" y=\"";
+  out_.Number(y + height * 3 / 4) << "\" font-family=\"sans-serif\" font-size=\"";
+  out_.Number(height * 3 / 4) << "\" textLength=\"";
+  out_.Number(width) << "\" fill=\"" << colours_[color & 15] << "\" fill-opacity=\"0\">"
+                     << XmlText(text) << "</text>\n";
 }
 
-std::string SvgRecorder::Svg() const {
-  const int width = platform::GraphicsWidth, height = platform::GraphicsHeight;
-  std::string svg =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-      std::to_string(width) + " " + std::to_string(height) + "\">\n";
-  svg += "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-         "\" fill=\"" + Colour(0) + "\"/>\n";
-  svg +=
-      "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" "
-      "stroke-linejoin=\"miter\">\n";
-  // Lines that follow one another in one colour become one path; a line that starts where
-  // the previous one ended continues it.
-  std::string path;
-  uint8_t pathColour = 0;
-  int endX = 0, endY = 0;
-  auto finishPath = [&] {
-    if (!path.empty()) svg += "<path stroke=\"" + Colour(pathColour) + "\" d=\"" + path + "\"/>\n";
-    path.clear();
-  };
-  for (const Element& e : elements_) {
-    if (e.What != Element::Type::Line || e.Color != pathColour) finishPath();
-    switch (e.What) {
-      case Element::Type::Line:
-        if (e.X1 == e.X2 && e.Y1 == e.Y2) {
-          // A dot: a square of its own, since a path of no length shows nothing.
-          finishPath();
-          svg += Square(e.X1, e.Y1, e.Color);
-          break;
-        }
-        pathColour = e.Color;
-        if (path.empty() || e.X1 != endX || e.Y1 != endY)
-          path += (path.empty() ? "M" : " M") + Centre(e.X1) + " " + Centre(e.Y1);
-        path += " L" + Centre(e.X2) + " " + Centre(e.Y2);
-        endX = e.X2;
-        endY = e.Y2;
-        break;
-      case Element::Type::Circle:
-        if (e.X2 == 0)
-          svg += Square(e.X1, e.Y1, e.Color);
-        else
-          svg += "<circle cx=\"" + Centre(e.X1) + "\" cy=\"" + Centre(e.Y1) + "\" r=\"" +
-                 std::to_string(e.X2) + "\" stroke=\"" + Colour(e.Color) + "\"/>\n";
-        break;
-      case Element::Type::Pixel: svg += Square(e.X1, e.Y1, e.Color); break;
-      case Element::Type::Text:
-        if (e.Text.empty() || e.X2 <= 0) break;
-        // The label as text, to be found and copied; its strokes follow as lines and show
-        // it, so the text itself is drawn transparent over them.
-        svg += "<text x=\"" + std::to_string(e.X1) + "\" y=\"" +
-               std::to_string(e.Y1 + e.Y2 * 3 / 4) + "\" font-family=\"sans-serif\" font-size=\"" +
-               std::to_string(e.Y2 * 3 / 4) + "\" textLength=\"" + std::to_string(e.X2) +
-               "\" fill=\"" + Colour(e.Color) + "\" fill-opacity=\"0\">" + XmlText(e.Text) +
-               "</text>\n";
-        break;
-    }
-  }
-  finishPath();
-  return svg + "</g>\n</svg>\n";
+void SvgRecorder::Finish() {
+  Begin();
+  EndPath();
+  out_ << "</g>\n</svg>\n";
 }
 
 }  // namespace cli

@@ -116,8 +116,8 @@ void ServeEndRequest() {
   static bool serving = false;
   const int code = requestedEnd;
   if (code == 0 || serving) return;
-  // The request stays pending while the handler runs, so a second signal meanwhile ends
-  // the program at once.
+  // The request stays pending while the handler runs, so more signals meanwhile change
+  // nothing: the save goes on to its end.
   serving = true;
   void (*handler)() = endHandler;
   endHandler = nullptr;

@@ -191,6 +191,9 @@ int GetMaxY() { return GraphicsHeight - 1; }
 void SetDrawingRecorder(DrawingRecorder* r) { recorder = r; }
 DrawingRecorder* ActiveDrawingRecorder() { return recorder; }
 
+RecordedDrawing::RecordedDrawing(DrawingRecorder& r) : previous_(recorder) { recorder = &r; }
+RecordedDrawing::~RecordedDrawing() { recorder = previous_; }
+
 SymbolDrawing::SymbolDrawing(SymbolKind kind, int stars, int x, int y, uint8_t color) {
   if (recorder) recorder->Symbol(kind, stars, x, y, color);
   ++symbolsOpen;

@@ -114,6 +114,18 @@ class DrawingRecorder {
 };
 // Hands every following drawing operation to Recorder as well (none: stop).
 void SetDrawingRecorder(DrawingRecorder* recorder);
+// Hands the drawing operations to Recorder for as long as it lives, then to the recorder
+// that was set before.
+class RecordedDrawing {
+ public:
+  explicit RecordedDrawing(DrawingRecorder& recorder);
+  ~RecordedDrawing();
+  RecordedDrawing(const RecordedDrawing&) = delete;
+  RecordedDrawing& operator=(const RecordedDrawing&) = delete;
+
+ private:
+  DrawingRecorder* previous_;
+};
 // The recorder set, or none.
 DrawingRecorder* ActiveDrawingRecorder();
 

@@ -19,6 +19,10 @@ bool Host::ReadStandardInput(std::string& text) {
       return true;
     } else if (errno != EINTR) {
       return false;
+    } else {
+      // A signal asked to end (SIGTERM while the writer of a pipe is still busy): end now,
+      // not when the writer is done. The import has not begun, so the list is whole.
+      ServeEndRequest();
     }
   }
 }

@@ -1,8 +1,11 @@
 // Console primitives shared by every screen.
 #include "toolkit/toolkit.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -47,8 +50,7 @@ void ClearRow(int row) {
 }
 
 void WaitKey() {
-  if (!KeepTypeAhead)
-    while (platform::KeyPressed()) platform::ReadKey();
+  if (!KeepTypeAhead) platform::DropKeysTypedAhead();
   uint8_t code = platform::ReadKey();
   LastKey = code;
   LastKeyExtended = true;
@@ -78,7 +80,31 @@ namespace {
 // Fixed-point text of |value| rounded half away from zero at the last decimal. The decimal
 // text of the double is exact, so ties are recognised as ties, not as the binary value's
 // nearest neighbour.
+// The same in whole numbers, for up to three decimals and magnitudes below 10^15 (the
+// distances of every list): |value| times 10^decimals takes at most 60 significant bits,
+// so a long double of 64 holds it exactly, and adding one half as well; the floor is then
+// the rounded result. False where that does not hold.
+bool WholeNumberFixedText(double value, int decimals, std::string& text) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+  const double magnitude = std::fabs(value);
+  if (decimals < 0 || decimals > 3 || !(magnitude < 1e15)) return false;
+  constexpr long double Scale[] = {1, 10, 100, 1000};
+  const auto scaled =
+      static_cast<uint64_t>(std::floor(static_cast<long double>(magnitude) * Scale[decimals] + 0.5L));
+  char digits[32];
+  char* end = std::to_chars(digits, digits + sizeof digits, scaled).ptr;
+  std::string kept(digits, end);
+  if (kept.size() <= static_cast<size_t>(decimals))
+    kept.insert(0, static_cast<size_t>(decimals) + 1 - kept.size(), '0');
+  text.clear();
+  if (value < 0 && scaled != 0) text += '-';
+  text.append(kept, 0, kept.size() - static_cast<size_t>(decimals));
+  if (decimals > 0) text.append(".").append(kept, kept.size() - static_cast<size_t>(decimals));
+  return true;
+}
+
 std::string FixedText(double value, int decimals) {
+  if (std::string text; WholeNumberFixedText(value, decimals, text)) return text;
   // Room for the largest double's 309 integer digits, 255 decimals and the extra digits.
   char buffer[640];
   double magnitude = std::fabs(value);

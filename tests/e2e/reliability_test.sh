@@ -1,7 +1,7 @@
-# The catalogue is never lost or spoilt: SIGTERM and SIGHUP save before the end, a second
-# Sternkat on the same catalogue is turned away, a full disk or the file-size limit leaves
-# the old file whole, names full of control bytes stay in their columns, and file names on
-# standard error are escaped.
+# The catalogue is never lost or spoilt: SIGTERM and SIGHUP save before the end, also when
+# a second hang-up comes during the save, a second Sternkat on the same catalogue is turned
+# away, a full disk or the file-size limit leaves the old file whole, names full of control
+# bytes stay in their columns, and file names on standard error are escaped.
 # Usage: bash reliability_test.sh <path-to-sternkat> [data-dir]
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -55,6 +55,27 @@ for signal in TERM HUP; do
   check "$signal: the old catalogue is Sternkat.bak" cmp -s "$dir/Sternkat.bak" "$E2E_TMP/before.dat"
   check "$signal: main screen again" [ "$(alternate_on)" = 0 ]
 done
+
+# Two SIGHUPs, as a closed window brings them, the second while the save of a million
+# objects is under way: the save is not cut short and leaves no temporary behind.
+dir=$(new_folder)
+python3 -c '
+import struct, sys
+sys.stdout.buffer.write(b"".join(struct.pack("<iiiB", i, 2, 3, 2).ljust(48, b"\0")
+                                 for i in range(1000000)))' > "$dir/Sternkat.dat"
+start_sternkat "$dir" tmux-256color
+wait_for_text "Entfernung" 20
+send_key Down
+send_key DC
+send_key J
+pid=$(program_pid)
+kill -HUP "$pid"
+sleep 0.05
+kill -HUP "$pid" 2> /dev/null
+code=$(wait_for_exit 30) || exit 1
+check "two hang-ups: exit code 129 ($code)" [ "$code" = 129 ]
+check "two hang-ups: one object fewer saved" [ "$(file_size "$dir/Sternkat.dat")" = 47999952 ]
+check "two hang-ups: no temporary left" [ ! -e "$dir/Sternkat.dat.neu" ]
 
 # Two instances: the second start, interactive or scripted, is turned away with 75 and
 # touches nothing.

@@ -2,6 +2,12 @@
 #include "toolkit/toolkit.h"
 
 #include <sys/stat.h>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <random>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/keyboard.h"
@@ -38,6 +44,50 @@ TEST(RealToStrTest, FixedAndExponentForms) {
   for (const Case& c : cases)
     EXPECT_EQ(RealToStr(c.Value, c.IntWidth, c.Decimals), c.Expected)
         << c.Value << " " << int(c.IntWidth) << " " << int(c.Decimals);
+}
+
+// The decimal text of Value rounded half away from zero at Decimals, worked out from its
+// exact decimal expansion, which 80 decimals hold whole for every value tested here.
+std::string ExactlyRounded(double value, int decimals) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%.80f", std::fabs(value));
+  std::string digits(buffer);
+  const size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, decimals);
+  if (digits[point + 1 + decimals] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+    if (i < 0) kept.insert(kept.begin(), '1');
+    else ++kept[i];
+  }
+  std::string text = kept.substr(0, kept.size() - decimals);
+  if (decimals > 0) text += "." + kept.substr(kept.size() - decimals);
+  if (value < 0 && kept.find_first_not_of('0') != std::string::npos) text.insert(0, "-");
+  return text;
+}
+
+TEST(RealToStrTest, HalvesAreTiesOnlyWhereTheBinaryValueIsExactlyHalfway) {
+  std::mt19937_64 random(5);
+  std::vector<double> values = {0.125,  0.375, 2.675,  1.005, 0.005,  999999999.995,
+                                1e9 - 0.005, 0.0005, 12.3445, -0.125, -0.004, 99.995};
+  // Distances as the list has them, exact ties, and their neighbours on both sides.
+  for (int i = 0; i < 5000; ++i) {
+    values.push_back(std::sqrt(static_cast<double>(random() % 4000000000000ull)));
+    // Sixteenths: halfway at 0 to 3 decimals for some of them.
+    const double tie = static_cast<double>(random() % 1000000) +
+                       static_cast<double>(random() % 16) / 16.0;
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, 0.0));
+    values.push_back(std::nextafter(tie, 2e9));
+    values.push_back(std::ldexp(static_cast<double>(random() % (1ull << 53)), -24));
+  }
+  for (double v : values) {
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      if (v >= 1e9) continue;  // the exponent form
+      EXPECT_EQ(RealToStr(v, 1, static_cast<uint8_t>(decimals)), ExactlyRounded(v, decimals))
+          << std::setprecision(20) << v << " with " << decimals;
+    }
+  }
 }
 
 TEST(RealToStrTest, ResultsLongerThanAStringCanHoldAreCutAt255) {

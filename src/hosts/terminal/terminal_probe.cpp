@@ -143,6 +143,7 @@ std::optional<PixelProtocol> ForcedPixelProtocol(const char* value) {
   if (name == "kitty") return PixelProtocol::Kitty;
   if (name == "sixel") return PixelProtocol::Sixel;
   if (name == "blocks") return PixelProtocol::Blocks;
+  if (name == "text") return PixelProtocol::Text;
   return std::nullopt;
 }
 
@@ -174,6 +175,8 @@ TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
     caps.Protocol = PixelProtocol::Kitty;
   } else if (answers.SixelInDa1) {
     caps.Protocol = PixelProtocol::Sixel;
+  } else {
+    caps.Protocol = PixelProtocol::Text;  // no pixels: the map in character cells
   }
   return caps;
 }

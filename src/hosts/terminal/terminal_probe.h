@@ -41,11 +41,12 @@ std::string ColorProbeQueries();
 ProbeAnswers RunTerminalProbe(int ttyIn, int ttyOut, const std::string& queries, int timeoutMs,
                               KeyDecoder& decoder, std::vector<InputEvent>& typed);
 
-// STERNKAT_GRAPHICS: "kitty", "sixel" or "blocks"; nothing for anything else.
+// STERNKAT_GRAPHICS: "kitty", "sixel", "blocks" or "text"; nothing for anything else.
 std::optional<PixelProtocol> ForcedPixelProtocol(const char* value);
 
 // The whole graphics probe: cell size from the window size or the terminal, protocol from
-// the replies unless Forced, pixel mouse and where its reports count from.
+// the replies unless Forced (the text map when none names a pixel protocol), pixel mouse
+// and where its reports count from.
 TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
                                            std::optional<PixelProtocol> forced, KeyDecoder& decoder,
                                            std::vector<InputEvent>& typed);

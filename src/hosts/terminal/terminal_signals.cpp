@@ -85,12 +85,12 @@ void OnFatalSignal(int signalNumber) {
 
 // SIGHUP (the terminal or the connection went away) and SIGTERM (the system shuts down)
 // ask the program to save and end at its next wait for input, with 128 + the signal's
-// number. A second one while that is under way ends the program at once.
+// number. Once asked, further ones change nothing: a hang-up comes twice (the shell passes
+// its own on, the kernel sends one to the program), and the second must not cut short the
+// save the first began. Ctrl-C still ends at once.
 void OnEndSignal(int signalNumber) {
   const int saved = errno;
-  if (platform::EndRequested()) {
-    OnFatalSignal(signalNumber);
-  } else {
+  if (!platform::EndRequested()) {
     platform::RequestEnd(128 + signalNumber);
     Wake(WakeEnd);
   }

@@ -103,12 +103,12 @@ class TerminalGraphicsProbe : public testing::Test {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoBlocks) {
+TEST_F(TerminalGraphicsProbe, SilentTerminalTimesOutIntoTheTextMap) {
   auto start = std::chrono::steady_clock::now();
   TerminalGraphicsCaps caps = Probe(300);
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Text);
   EXPECT_FALSE(caps.SgrPixelMouse);
   EXPECT_EQ(caps.CellWidthPx, 0);
   EXPECT_GE(elapsed.count(), 250);
@@ -175,7 +175,7 @@ TEST_F(TerminalGraphicsProbe, InsideTmuxQueriesGoThroughPassthroughAndLateSplitR
 TEST_F(TerminalGraphicsProbe, ASequenceCutOffByTheTimeoutStaysWithTheKeyDecoder) {
   Type("z\x1b[1");  // half a key sequence, no DA1 ever
   TerminalGraphicsCaps caps = Probe(300);
-  EXPECT_EQ(caps.Protocol, PixelProtocol::Blocks);
+  EXPECT_EQ(caps.Protocol, PixelProtocol::Text);
   EXPECT_EQ(Typed(), (std::vector<std::pair<int, int>>{{'z', 44}}));
   EXPECT_EQ(decoder_.Pending, "\x1b[1");
   // The rest of the key comes after the probe, as a person types on.
@@ -198,7 +198,8 @@ TEST_F(TerminalGraphicsProbe, TheUserCanForceTheProtocolWhereNoAnswerComes) {
     std::optional<PixelProtocol> Expected;
   };
   for (Case c : {Case{"kitty", PixelProtocol::Kitty}, Case{"sixel", PixelProtocol::Sixel},
-                 Case{"blocks", PixelProtocol::Blocks}, Case{"", std::nullopt},
+                 Case{"blocks", PixelProtocol::Blocks}, Case{"text", PixelProtocol::Text},
+                 Case{"", std::nullopt},
                  Case{nullptr, std::nullopt}, Case{"Kitty", std::nullopt}}) {
     EXPECT_EQ(hosts::ForcedPixelProtocol(c.Value), c.Expected) << (c.Value ? c.Value : "unset");
   }

@@ -1,6 +1,7 @@
 // Signals on a real terminal: every signal that ends the program gives the terminal back;
 // SIGHUP and SIGTERM save (through the end handler) at the next wait and end with 128 + the
-// signal's number; a terminal that goes away counts as SIGHUP; SIGPIPE and SIGXFSZ are
+// signal's number, and more of them meanwhile do not cut the save short; a terminal that
+// goes away counts as SIGHUP; SIGPIPE and SIGXFSZ are
 // ignored, so writes fail instead.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -61,6 +62,7 @@ void ExpectLineModeAgain(int master, const std::string& screen) {
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_NE(screen.find("\x1b[?1049l"), std::string::npos) << Printable(screen);  // main screen
   EXPECT_NE(screen.find("\x1b[?25h"), std::string::npos);  // cursor shown again
+  EXPECT_NE(screen.find("\x1b[?2004l"), std::string::npos);  // no paste markers in the shell
 }
 
 // The signals whose default action ends a process; the two that glibc keeps for itself
@@ -119,30 +121,69 @@ TEST(TerminalSignals, ATerminalThatGoesAwaySavesAndEndsAsSigHupDoes) {
   close(child.Results);
 }
 
-TEST(TerminalSignals, ASecondTermWhileTheFirstIsServedEndsAtOnce) {
-  // The end handler of this child never returns: only the second signal can end it.
-  PtyChild child = StartOnPty([](int results) {
-    resultsFd = results;
-    auto host = pty_session::InstallTerminalHost(results);
-    if (!host) return;
-    platform::SetEndHandler([] {
-      (void)!write(resultsFd, "saving", 6);
-      for (;;) pause();
-    });
-    platform::ResetTextScreen();
-    platform::WriteLn("Bereit");
-    platform::ReadKey();
+// A child whose save takes a while: it reports "saving", then "saved" about 300 ms later
+// (or never, with Forever), and ends as WaitForKeys does.
+void SlowSave(int results, bool forever) {
+  resultsFd = results;
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
+  static bool endless = false;
+  endless = forever;
+  platform::SetEndHandler([] {
+    (void)!write(resultsFd, "saving", 6);
+    while (endless) pause();
+    // The signals cut the sleep short; it goes on for the time left.
+    timespec left{0, 300'000'000};
+    while (nanosleep(&left, &left) != 0) {
+    }
+    (void)!write(resultsFd, "saved", 5);
   });
+  platform::ResetTextScreen();
+  platform::WriteLn("Bereit");
+  int code = 0;
+  try {
+    platform::ReadKey();
+  } catch (const platform::ProgramExit& exit) {
+    code = exit.Code;
+  }
+  host->Finish();
+  platform::InstallHost(nullptr);
+  _exit(code);
+}
+
+TEST(TerminalSignals, HangUpsAndTermsDuringTheSaveAreIgnoredUntilItIsDone) {
+  // A closed window brings two SIGHUPs, the shell's and the kernel's; neither they nor a
+  // SIGTERM may cut short the save the first one began.
+  PtyChild child = StartOnPty([](int results) { SlowSave(results, false); });
+  ASSERT_GT(child.Pid, 0);
+  std::string screen;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
+  kill(child.Pid, SIGHUP);
+  char seen[6];
+  ASSERT_EQ(read(child.Results, seen, sizeof seen), 6);
+  for (int again : {SIGHUP, SIGTERM, SIGHUP}) kill(child.Pid, again);
+  ReadUntil(child.Master, screen, "\x1b[?1049l", 3000);
+  const int status = WaitForChild(child.Pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 129) << status;
+  EXPECT_EQ(ReadAll(child.Results), "saved");
+  ExpectLineModeAgain(child.Master, screen);
+  close(child.Master);
+  close(child.Results);
+}
+
+TEST(TerminalSignals, CtrlCDuringTheSaveEndsAtOnce) {
+  // This child's save never ends: only Ctrl-C can end it.
+  PtyChild child = StartOnPty([](int results) { SlowSave(results, true); });
   ASSERT_GT(child.Pid, 0);
   std::string screen;
   ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
   kill(child.Pid, SIGTERM);
   char seen[6];
   ASSERT_EQ(read(child.Results, seen, sizeof seen), 6);
-  kill(child.Pid, SIGTERM);
+  kill(child.Pid, SIGINT);
   pty_session::ReadQuiet(child.Master, screen, 100);
   const int status = WaitForChild(child.Pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   ExpectLineModeAgain(child.Master, screen);
   close(child.Master);
   close(child.Results);
