@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     end.Code = ScriptExhaustedCode;
     end.Report = "sternkat: " + end.What;
   }
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   if (!end.Report.empty()) std::cerr << end.Report << "\n";
   // What the history could not record, once the terminal is the shell's again.
   for (const std::string& line : history::TakeWarnings())
