@@ -6,19 +6,17 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/program_run.h"
 #include "cli/run_command_line.h"
 #include "console/startup.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
-#include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "store/object_list.h"
 
 namespace {
 
@@ -66,29 +64,14 @@ int main(int argc, char** argv) {
   int failureCode = 0;
   std::unique_ptr<platform::Host> host = MakeHost(failureCode);
   if (!host) return failureCode;
-  platform::SetCommandLine(arguments);
-  platform::InstallHost(host.get());
-  platform::ResetTextScreen();
-
-  int code = 0;
-  std::string report;
-  try {
-    try {
-      console::RunSternkat();
-    } catch (const std::bad_alloc&) {
-      // Memory ran out outside the list's own guard: the same memory screen and exit code.
-      store::ReportOutOfMemory();
-    }
-  } catch (const platform::ProgramExit& exit) {
-    code = exit.Code;
-    report = exit.Report;
-  } catch (const hosts::ScriptExhausted& e) {
-    code = ScriptExhaustedCode;
-    report = std::string("sternkat: ") + e.what();
+  cli::RunEnd end = cli::RunOnHost(*host, arguments, [] {
+    console::RunSternkat();
+    return 0;
+  });
+  if (end.ScriptExhausted) {
+    end.Code = ScriptExhaustedCode;
+    end.Report = "sternkat: " + end.What;
   }
-  host->Present();
-  host->Finish();
-  platform::InstallHost(nullptr);
-  if (!report.empty()) std::cerr << report << "\n";
-  return code;
+  if (!end.Report.empty()) std::cerr << end.Report << "\n";
+  return end.Code;
 }

@@ -18,8 +18,8 @@ int RunExport(const CommandLine& line) {
   const std::string& format = line.Operands[0];
   if (format != "exp" && format != "csv" && format != "json")
     throw UsageError("Unbekanntes Format »" + format + "« für --export: exp, csv oder json.");
-  const bool withDistance = TakeReferencePoint(line);
-  if (withDistance && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
+  const std::optional<Point> reference = ReferencePointOf(line);
+  if (reference && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
   const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 
@@ -29,13 +29,12 @@ int RunExport(const CommandLine& line) {
   }
   OutputStream out(fileName);
   if (format == "exp") {
-    exchange::WriteExchangeLines([&out](std::string_view exchangeLine) {
-      out << exchangeLine << "\r\n";
-    });
+    exchange::WriteExchangeLines(
+        [&out](std::string_view exchangeLine) { out << exchangeLine << "\r\n"; });
   } else if (format == "csv") {
-    WriteCsv(store::ListHead, withDistance, out);
+    WriteCsv(store::ListHead, reference, out);
   } else {
-    WriteJson(store::ListHead, withDistance, out);
+    WriteJson(store::ListHead, reference, out);
   }
   out.Finish();
   return 0;

@@ -47,8 +47,9 @@ std::string JsonString(std::string_view text) {
   return quoted + "\"";
 }
 
-void WriteCsv(const store::SpaceObject* head, bool withDistance, OutputStream& out) {
-  out << "nr,kind,x,y,z,planets,moons,stars,name" << (withDistance ? ",distance\r\n" : "\r\n");
+void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& reference,
+              OutputStream& out) {
+  out << "nr,kind,x,y,z,planets,moons,stars,name" << (reference ? ",distance\r\n" : "\r\n");
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     const ObjectFields f = FieldsOf(*p);
     out.Number(f.Number) << ',' << f.Kind << ',';
@@ -61,12 +62,13 @@ void WriteCsv(const store::SpaceObject* head, bool withDistance, OutputStream& o
     out << ',';
     Count(out, f.Stars, "");
     out << ',' << (f.Name ? CsvField(*f.Name) : std::string());
-    if (withDistance) out << ',' << DistanceText(*p);
+    if (reference) out << ',' << DistanceText(*p, *reference);
     out << "\r\n";
   }
 }
 
-void WriteJson(const store::SpaceObject* head, bool withDistance, OutputStream& out) {
+void WriteJson(const store::SpaceObject* head, const std::optional<Point>& reference,
+               OutputStream& out) {
   out << '[';
   std::string_view separator = "\n";
   for (const store::SpaceObject* p = head; p; p = p->Next) {
@@ -83,7 +85,7 @@ void WriteJson(const store::SpaceObject* head, bool withDistance, OutputStream& 
     out << ", \"stars\": ";
     Count(out, f.Stars, "null");
     out << ", \"name\": " << (f.Name ? JsonString(*f.Name) : std::string("null"));
-    if (withDistance) out << ", \"distance\": " << DistanceText(*p);
+    if (reference) out << ", \"distance\": " << DistanceText(*p, *reference);
     out << '}';
   }
   out << "\n]\n";

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "console/program_texts.h"
+#include "toolkit/program_texts.h"
 #include "toolkit/toolkit.h"
 
 namespace cli {

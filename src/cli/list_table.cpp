@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/object_fields.h"
-#include "toolkit/reference_point.h"
+#include "store/object_sort.h"
 #include "toolkit/toolkit.h"
 
 namespace cli {
@@ -25,8 +25,9 @@ constexpr std::string_view Missing = "--";
 
 // The distance as the browser writes it (its rounding, the exponent form from 10^9 on),
 // without the blanks that fill its column.
-std::string ListDistance(const store::SpaceObject& object) {
-  std::string text = console::RealToStr(console::DistanceToReference(object), 1, 2);
+std::string ListDistance(const store::SpaceObject& object, const Point& reference) {
+  std::string text =
+      console::RealToStr(store::DistanceFrom(object, reference.X, reference.Y, reference.Z), 1, 2);
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
@@ -40,7 +41,7 @@ struct Row {
   bool Present[ColumnCount] = {};
 };
 
-Row RowOf(const store::SpaceObject& object, bool withTexts) {
+Row RowOf(const store::SpaceObject& object, const Point& reference, bool withTexts) {
   const ObjectFields f = FieldsOf(object);
   Row row;
   const int64_t numbers[] = {f.Number, 0,  f.X,
@@ -54,7 +55,7 @@ Row RowOf(const store::SpaceObject& object, bool withTexts) {
   // Code page 437 has one byte a character, so the name's width is its stored length.
   const bool named = object.Kind == store::KindPS;
   row.NameWidth = named ? object.Name.size() : Missing.size();
-  row.Distance = ListDistance(object);
+  row.Distance = ListDistance(object, reference);
   if (withTexts) row.Name = named ? Utf8(object.Name) : std::string(Missing);
   return row;
 }
@@ -93,16 +94,16 @@ bool Shown(const store::SpaceObject& object, const std::vector<bool>& shown) {
 }  // namespace
 
 void WriteListTable(const store::SpaceObject* head, const std::vector<bool>& shown,
-                    OutputStream& out) {
+                    const Point& reference, OutputStream& out) {
   size_t widths[ColumnCount] = {};
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     if (!Shown(*p, shown)) continue;
-    const Row row = RowOf(*p, false);
+    const Row row = RowOf(*p, reference, false);
     for (int c = 0; c < ColumnCount; ++c) widths[c] = std::max(widths[c], WidthOf(row, c));
   }
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     if (!Shown(*p, shown)) continue;
-    const Row row = RowOf(*p, true);
+    const Row row = RowOf(*p, reference, true);
     for (int c = 0; c < ColumnCount; ++c) {
       if (c > 0) out << "  ";
       const size_t padding = widths[c] - WidthOf(row, c);

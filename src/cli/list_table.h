@@ -4,16 +4,17 @@
 
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/output.h"
 #include "store/object_list.h"
 
 namespace cli {
 
-// Every object from Head on whose kind Shown names (a kind outside 0..8 always shows),
-// numbers right-aligned, the name left-aligned, two blanks between the columns. The
-// columns are as wide as their widest value, so the list is read twice: once for the
-// widths, once to write it.
+// Every object from Head on whose kind Shown names (a kind outside 0..8 always shows), its
+// distance measured from Reference, numbers right-aligned, the name left-aligned, two blanks
+// between the columns. The columns are as wide as their widest value, so the list is read twice:
+// once for the widths, once to write it.
 void WriteListTable(const store::SpaceObject* head, const std::vector<bool>& shown,
-                    OutputStream& out);
+                    const Point& reference, OutputStream& out);
 
 }  // namespace cli
