@@ -25,6 +25,7 @@ const std::vector<OptionRule>& OptionRules() {
       {"--bericht", false, {"--import"}},
       {"--austausch", false, {"--import"}},
       {"--probe", false, {"--import"}},
+      {"--kodierung", true, {"--import"}},
       {"--bezug", true, {"--export", "--liste"}},
       {"--mitte", true, {"--karte"}},
       {"--bereich", true, {"--karte"}},

@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "exchange/coordinate_index.h"
 #include "exchange/exchange_file.h"
+#include "exchange/import_text.h"
 #include "exchange/scan_report.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
@@ -18,8 +19,7 @@ namespace cli {
 namespace {
 
 // An exchange file starts with a kind code and ";", as "MH;0;0;0" does.
-bool LooksLikeExchangeFile(std::string_view text) {
-  const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+bool LooksLikeExchangeFile(std::string_view first) {
   for (const char* code : store::KindCodes)
     if (first.starts_with(std::string(code) + ";")) return true;
   return false;
@@ -32,6 +32,14 @@ int RunImport(const CommandLine& line) {
   if (line.Has("--bericht") && line.Has("--austausch"))
     throw UsageError("--bericht und --austausch schließen einander aus.");
   const bool dryRun = line.Has("--probe");
+  exchange::TextEncoding encoding = exchange::TextEncoding::Detect;
+  if (line.Has("--kodierung")) {
+    const auto named = exchange::EncodingNamed(line.Value("--kodierung"));
+    if (!named)
+      throw UsageError("--kodierung kennt »" + line.Value("--kodierung") +
+                       "« nicht (cp437, utf8 oder latin1).");
+    encoding = *named;
+  }
   OpenCatalogue(line, !dryRun, true);
 
   int firstError = 0;
@@ -49,13 +57,17 @@ int RunImport(const CommandLine& line) {
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
       try {
-        // Read once, so that a pipe is looked at and imported from the same text.
-        platform::DosFile file;
-        exchange::OpenImportFile(file, fileName);
+        // Read once, so that a pipe is looked at and imported from the same stream: only
+        // its first line tells the kinds apart.
+        exchange::ImportFile file;
+        exchange::OpenImportFile(file, fileName, encoding);
         const bool exchangeFile =
-            line.Has("--austausch") || (!line.Has("--bericht") && LooksLikeExchangeFile(file.Text));
+            line.Has("--austausch") ||
+            (!line.Has("--bericht") && LooksLikeExchangeFile(exchange::PeekImportLine(file)));
         counts = exchangeFile ? exchange::MergeExchangeFile(file, options)
                               : exchange::ImportScanReport(file, options);
+        if (!exchangeFile && counts.Objects() == 0)
+          std::cerr << "sternkat: " << shownName << ": kein Objekt im Bericht gefunden\n";
       } catch (const platform::ProgramExit& exit) {
         // Only I/O errors carry a report; anything else (the memory screen) ends the call.
         if (exit.Report.empty()) throw;

@@ -138,15 +138,15 @@ void RunSternkat() {
   } else if (!store::LoadDataFile(store::ListHead)) {
     ShowMessage("Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
   }
-  // From here on the list is the session's: an end asked for from outside saves it.
-  platform::SetEndHandler(SaveOnRequest);
-
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();
-  if (mode == "-a") {
-    exchange::ImportScanReport(platform::ParamStr(2));
-    WaitKey();
-  }
+  // A report is merged as it is read, so an end asked for meanwhile (SIGTERM while the
+  // writer of a pipe is still busy) ends without a save: the catalogue stays as it was
+  // before the import, never with a part of it.
+  if (mode == "-a") exchange::ImportScanReport(platform::ParamStr(2));
+  // From here on the list is the session's: an end asked for from outside saves it.
+  platform::SetEndHandler(SaveOnRequest);
+  if (mode == "-a") WaitKey();
 
   BrowseObjects(store::ListHead);
   Shutdown();

@@ -101,19 +101,19 @@ MergeTally ImportExchangeFile() {
 }
 
 MergeTally MergeExchangeFile(const std::string& fileName, const ImportOptions& options) {
-  platform::DosFile file;
+  ImportFile file;
   OpenImportFile(file, fileName);
   return MergeExchangeFile(file, options);
 }
 
-MergeTally MergeExchangeFile(platform::DosFile& file, const ImportOptions& options) {
+MergeTally MergeExchangeFile(ImportFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
   MergeSession session{&IndexToUse(options.Index, ownIndex), {}};
   store::InsertBatch batch;
   do {
-    MergeExchangeLine(platform::ReadLn(file), session);
-  } while (!platform::Eof(file));
-  platform::Close(file);
+    MergeExchangeLine(ReadImportLine(file), session);
+  } while (!platform::Eof(file.File));
+  platform::Close(file.File);
   return session.Tally;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "exchange/import_observer.h"
-#include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
 #include "toolkit/toolkit.h"
@@ -72,7 +71,7 @@ constexpr std::string_view NoNameYet = "noch kein Name";
 // the key found, ReportEnd at the end of the report), the ship's position from the last
 // position line, and the merging.
 struct ReportReading {
-  platform::DosFile& File;
+  ImportFile& File;
   MergeSession& Merge;
   bool Echo = true;
   std::string Line;
@@ -133,7 +132,7 @@ void ReportObject(ReportReading& r, store::ObjectKind kind, Coordinates at, uint
 
 // Reads one line directly and finds its key.
 void ReadLineAndKey(ReportReading& r) {
-  r.Line = platform::ReadLn(r.File);
+  r.Line = ReadImportLine(r.File);
   r.KeyCode = FindReportKey(r.Line);
 }
 
@@ -141,9 +140,9 @@ void ReadLineAndKey(ReportReading& r) {
 void ReadKeyLine(ReportReading& r) {
   do {
     ReadLineAndKey(r);
-  } while (r.KeyCode == 0 && !platform::Eof(r.File));
+  } while (r.KeyCode == 0 && !platform::Eof(r.File.File));
   // A key on the last line is given up for the end mark.
-  if (platform::Eof(r.File)) r.KeyCode = ReportEnd;
+  if (platform::Eof(r.File.File)) r.KeyCode = ReportEnd;
 }
 
 // Takes the ship's position from the position line just read.
@@ -234,29 +233,14 @@ Coordinates ParsePosition(std::string_view line) {
   return SplitCoordinates(After(line, KeyLength(KeyPosition)));
 }
 
-void ConvertUtf8Text(platform::DosFile& file) {
-  if (!platform::LooksLikeUtf8(file.Text)) return;
-  std::string converted;
-  std::string_view text = file.Text;
-  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
-  if (platform::Utf8ToCp437(text, converted)) file.Text = std::move(converted);
-}
-
-void OpenImportFile(platform::DosFile& file, const std::string& fileName) {
-  platform::ResetText(file, fileName);
-  if (ImportObserver* observer = CurrentImportObserver()) observer->FileBytes(file.Text);
-  ConvertUtf8Text(file);
-}
-
 MergeTally ImportScanReport(const std::string& fileName, const ImportOptions& options) {
   platform::ClrScr();
-  platform::DosFile file;
+  ImportFile file;
   OpenImportFile(file, fileName);
   return ImportScanReport(file, options);
 }
 
-MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& options) {
+MergeTally ImportScanReport(ImportFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
   MergeSession merge{&IndexToUse(options.Index, ownIndex), {}};
   ReportReading r{file, merge, options.Echo, {}, 0, {}};
@@ -278,7 +262,7 @@ MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& option
       default: break;
     }
   } while (r.KeyCode != ReportEnd);
-  platform::Close(file);
+  platform::Close(file.File);
   return merge.Tally;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,11 +79,18 @@ struct DosFile {
   // being written loses its temporary, and the file it was to replace stays as it was.
   ~DosFile();
 
-  std::FILE* Handle = nullptr;  // binary files and text files being written
+  std::FILE* Handle = nullptr;  // binary files, and text files being read or written
   std::string Name;
-  std::string Text;   // text files being read: their whole content
+  // A text file being read goes through Buffer, which holds the bytes from TextPos on that
+  // have been read but not yet taken; it never grows beyond one read or one look ahead,
+  // whatever the file's size.
+  std::string Buffer;
   size_t TextPos = 0;
   bool ReadingText = false;
+  bool TextAtEnd = false;      // the source has given its last byte
+  bool StandardInput = false;  // the source is standard input through the host
+  // Told every block of the file's bytes as it is read, before anything else sees them.
+  std::function<void(std::string_view)> ReadTap;
   // A file being written goes to Temporary beside Target (Name with its symbolic links
   // followed); Close puts it in Target's place. Both empty when written in place.
   std::string Temporary;
@@ -117,13 +125,20 @@ bool Eof(DosFile& file);  // binary or text: nothing more to read
 // errors end the program (and leave the target as it was).
 void Close(DosFile& file);
 
-// Opens a text file for reading: the whole content is read now (an empty name reads
-// standard input to its end). The content may be rewritten in File.Text before reading,
-// for example to convert it from UTF-8.
-void ResetText(DosFile& file, const std::string& name);
-// Reads one line (ended by CR LF, LF or the end of the file); only the first MaxLength
-// bytes are kept, the rest of the line is skipped. At the end of the file gives "".
+// Opens a text file for reading (an empty name reads standard input) as a stream: the
+// file is read block by block as its lines are taken, so memory does not grow with it.
+// Tap, when given, is told every block as it is read.
+void ResetText(DosFile& file, const std::string& name,
+               std::function<void(std::string_view)> tap = nullptr);
+// Reads one line (ended by CR LF, LF, a lone CR or the end of the file); only the first
+// MaxLength bytes are kept, the rest of the line is skipped as it is read. At the end of
+// the file gives "".
 std::string ReadLn(DosFile& file, size_t maxLength = 255);
+// The next bytes of a text file being read, at most Count of them (fewer only at its
+// end), without taking them.
+std::string_view PeekText(DosFile& file, size_t count);
+// Takes Count bytes of those PeekText showed.
+void SkipText(DosFile& file, size_t count);
 void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
 void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 

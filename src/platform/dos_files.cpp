@@ -53,9 +53,53 @@ void Forget(DosFile& file) {
   if (file.Handle) std::fclose(file.Handle);
   file.Handle = nullptr;
   DiscardTemporary(file);
-  file.Text.clear();
+  // Standard input left before its end: a host that handed its terminal over takes it back.
+  if (file.StandardInput && !file.TextAtEnd) ActiveHost().StandardInputDone();
+  file.Buffer = std::string();
   file.TextPos = 0;
   file.ReadingText = false;
+  file.TextAtEnd = false;
+  file.StandardInput = false;
+  file.ReadTap = nullptr;
+}
+
+// One read of a text file's next block.
+constexpr size_t TextBlock = 65536;
+
+// Reads the next block of a text file behind what Buffer holds; false at the end. The
+// bytes already taken are dropped first, so Buffer holds only what is still to come.
+bool ReadTextBlock(DosFile& file) {
+  if (file.TextAtEnd) return false;
+  if (file.TextPos > 0) {
+    file.Buffer.erase(0, file.TextPos);
+    file.TextPos = 0;
+  }
+  const size_t had = file.Buffer.size();
+  file.Buffer.resize(had + TextBlock);
+  char* into = file.Buffer.data() + had;
+  size_t got = 0;
+  if (file.StandardInput) {
+    const long read = ActiveHost().ReadStandardInput(into, TextBlock);
+    if (read < 0) {
+      file.Buffer.resize(had);
+      file.TextAtEnd = true;
+      RunError(ioerror::DiskRead, file.Name);
+    }
+    got = static_cast<size_t>(read);
+  } else {
+    got = std::fread(into, 1, TextBlock, file.Handle);
+    if (got == 0 && std::ferror(file.Handle)) {
+      file.Buffer.resize(had);
+      RunError(ioerror::DiskRead, file.Name);
+    }
+  }
+  file.Buffer.resize(had + got);
+  if (got == 0) {
+    file.TextAtEnd = true;
+    return false;
+  }
+  if (file.ReadTap) file.ReadTap(std::string_view(into, got));
+  return true;
 }
 
 // A failed write gives the file up: closed, and a temporary removed, so the file it was
@@ -274,7 +318,7 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
 }
 
 bool Eof(DosFile& file) {
-  if (file.ReadingText) return file.TextPos >= file.Text.size();
+  if (file.ReadingText) return file.TextPos >= file.Buffer.size() && !ReadTextBlock(file);
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   int c = std::fgetc(file.Handle);
   if (c == EOF) {
@@ -287,9 +331,7 @@ bool Eof(DosFile& file) {
 
 void Close(DosFile& file) {
   if (file.ReadingText) {
-    file.ReadingText = false;
-    file.Text.clear();
-    file.TextPos = 0;
+    Forget(file);
     return;
   }
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
@@ -312,40 +354,53 @@ void Close(DosFile& file) {
 
 DosFile::~DosFile() { Forget(*this); }
 
-void ResetText(DosFile& file, const std::string& name) {
+void ResetText(DosFile& file, const std::string& name, std::function<void(std::string_view)> tap) {
   Forget(file);
   file.Name = name;
   if (name.empty()) {
     // Standard input goes through the host: it may be the terminal the host is showing.
-    if (!ActiveHost().ReadStandardInput(file.Text)) RunError(ioerror::DiskRead, name);
+    file.StandardInput = true;
   } else {
     OpenStream(file, name, "rb", false);
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.Handle)) > 0)
-      file.Text.append(chunk, got);
-    const bool failed = std::ferror(file.Handle) != 0;
-    std::fclose(file.Handle);
-    file.Handle = nullptr;
-    if (failed) RunError(ioerror::DiskRead, name);
   }
   file.ReadingText = true;
-  file.TextPos = 0;
+  file.ReadTap = std::move(tap);
+  // The first block now, so that a file that cannot be read fails at its opening.
+  ReadTextBlock(file);
 }
 
 std::string ReadLn(DosFile& file, size_t maxLength) {
   if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
-  const std::string& text = file.Text;
-  size_t start = file.TextPos;
-  size_t end = text.find_first_of("\r\n", start);
-  if (end == std::string::npos) end = text.size();
-  std::string line = text.substr(start, std::min(end - start, maxLength));
-  // A line ends with CR LF, LF, or a lone CR, as the DOS run-time reads it.
-  size_t next = end;
-  if (next < text.size() && text[next] == '\r') ++next;
-  if (next < text.size() && text[next] == '\n') ++next;
-  file.TextPos = next;
-  return line;
+  std::string line;
+  for (;;) {
+    if (file.TextPos >= file.Buffer.size() && !ReadTextBlock(file)) return line;
+    const std::string_view rest = std::string_view(file.Buffer).substr(file.TextPos);
+    const size_t end = rest.find_first_of("\r\n");
+    const size_t length = end == std::string_view::npos ? rest.size() : end;
+    if (line.size() < maxLength)
+      line.append(rest.substr(0, std::min(length, maxLength - line.size())));
+    file.TextPos += length;
+    if (end == std::string_view::npos) continue;
+    // A line ends with CR LF, LF, or a lone CR, as the DOS run-time reads it; the LF of a
+    // CR LF may arrive with the next block.
+    const bool carriageReturn = file.Buffer[file.TextPos] == '\r';
+    ++file.TextPos;
+    if (carriageReturn && (file.TextPos < file.Buffer.size() || ReadTextBlock(file)) &&
+        file.Buffer[file.TextPos] == '\n')
+      ++file.TextPos;
+    return line;
+  }
+}
+
+std::string_view PeekText(DosFile& file, size_t count) {
+  if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
+  while (file.Buffer.size() - file.TextPos < count && ReadTextBlock(file)) {
+  }
+  return std::string_view(file.Buffer).substr(file.TextPos, count);
+}
+
+void SkipText(DosFile& file, size_t count) {
+  file.TextPos = std::min(file.Buffer.size(), file.TextPos + count);
 }
 
 void RewriteText(DosFile& file, const std::string& name) { OpenForWriting(file, name); }

@@ -99,7 +99,8 @@ class TerminalHost : public platform::Host {
   void Sleep(unsigned milliseconds) override;
   bool HasMouse() const override { return mouse_; }
   void GraphicsModeChanged(bool graphicsOpen) override;
-  bool ReadStandardInput(std::string& text) override;
+  long ReadStandardInput(char* buffer, size_t size) override;
+  void StandardInputDone() override;
   void Finish() override;
 
  private:
@@ -135,6 +136,7 @@ class TerminalHost : public platform::Host {
   MapDrawingRecorder mapDrawing_;  // the map's drawing, kept for the text map
   bool finished_ = false;
   int hangups_ = 0;
+  bool typing_ = false;  // the terminal is handed over for a text typed as standard input
 };
 
 TerminalHost::~TerminalHost() { Finish(); }
@@ -453,20 +455,30 @@ bool StandardInputIsTheTerminal() {
 // console did under DOS, the person types the text in the terminal's line mode, each line
 // shown as it is typed, until Ctrl-D. The main screen is shown meanwhile, so the typed
 // lines stay readable there after the end; then the program's screen comes back.
-bool TerminalHost::ReadStandardInput(std::string& text) {
-  if (finished_ || !StandardInputIsTheTerminal()) return Host::ReadStandardInput(text);
-  Flush();
-  terminalWanted = 0;  // Ctrl-Z and fg meanwhile leave the line mode as it is
-  RestoreTerminal();
-  WriteRaw(style_.Utf8 ? ReportPromptUtf8 : ReportPromptAscii);
-  const bool ok = Host::ReadStandardInput(text);
+long TerminalHost::ReadStandardInput(char* buffer, size_t size) {
+  if (!typing_ && (finished_ || !StandardInputIsTheTerminal()))
+    return Host::ReadStandardInput(buffer, size);
+  if (!typing_) {
+    Flush();
+    terminalWanted = 0;  // Ctrl-Z and fg meanwhile leave the line mode as it is
+    RestoreTerminal();
+    WriteRaw(style_.Utf8 ? ReportPromptUtf8 : ReportPromptAscii);
+    typing_ = true;
+  }
+  const long got = Host::ReadStandardInput(buffer, size);
+  if (got <= 0) StandardInputDone();
+  return got;
+}
+
+void TerminalHost::StandardInputDone() {
+  if (!typing_) return;
+  typing_ = false;
   terminalWanted = 1;
   TakeTerminal();
   decoder_.Pasting = false;
   MeasureTerminal();
   RedrawAll();
   Present();
-  return ok;
 }
 
 void TerminalHost::Finish() {

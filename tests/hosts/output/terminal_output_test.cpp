@@ -260,7 +260,9 @@ void ReadReportFromTheTerminal(int results) {
   host->Present();
   platform::DosFile report;
   platform::ResetText(report, "");
-  const std::string text = "[" + report.Text + "]";
+  std::string text = "[";
+  while (!platform::Eof(report)) text += platform::ReadLn(report) + "\n";
+  text += "]";
   (void)!write(results, text.data(), text.size());
   platform::WriteLn("Fertig");
   const std::string key = "k" + std::to_string(platform::ReadKey()) + ";";
