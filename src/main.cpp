@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     end.Code = ScriptExhaustedCode;
     end.Report = "sternkat: " + end.What;
   }
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   if (!end.Report.empty()) std::cerr << end.Report << "\n";
   return end.Code;
 }

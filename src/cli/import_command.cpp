@@ -43,6 +43,7 @@ int RunImport(const CommandLine& line) {
   OpenCatalogue(line, !dryRun, true);
 
   int firstError = 0;
+  bool anyRead = false;
   {
     // One index and one numbering for the whole call: the list changes only through the
     // imports' merges until they are all done.
@@ -76,14 +77,16 @@ int RunImport(const CommandLine& line) {
         if (firstError == 0) firstError = exit.Code;
         continue;
       }
+      anyRead = true;
       std::cout << shownName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
                 << counts.Unchanged << " unverändert\n";
     }
   }
   // The lines are only a report: the catalogue is saved even when they could not go out,
-  // and a reader that stopped early (head) is no error at all.
+  // and a reader that stopped early (head) is no error at all. When no file could be read
+  // there is nothing to save.
   const bool reportLost = FlushStandardOutput() == OutputState::Failed;
-  if (!dryRun) SaveCatalogue();
+  if (!dryRun && anyRead) SaveCatalogue();
   if (reportLost && firstError == 0) platform::RunError(platform::ioerror::DiskWrite, "");
   return firstError;
 }

@@ -69,6 +69,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
       return ReportUsageError(e);
     }
   });
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   if (!end.Report.empty()) std::cerr << end.Report << "\n";
   // The memory screen: what it says on the text screen goes to standard error, once the
   // list has given back the memory that the text needs.
