@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "store/object_list.h"
 
@@ -154,10 +155,9 @@ std::vector<bool> ParseKinds(const std::string& option, const std::string& text)
   for (std::string code : SplitAtCommas(text)) {
     for (char& c : code)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    int kind = 0;
-    while (kind < store::KindCount && code != store::KindCodes[kind]) ++kind;
-    if (kind == store::KindCount) UnknownKind(option, code);
-    shown[kind] = true;
+    const std::optional<store::ObjectKind> kind = store::KindOfCode(code);
+    if (!kind) UnknownKind(option, code);
+    shown[*kind] = true;
   }
   return shown;
 }

@@ -20,9 +20,9 @@ namespace {
 
 // An exchange file starts with a kind code and ";", as "MH;0;0;0" does.
 bool LooksLikeExchangeFile(std::string_view first) {
-  for (const char* code : store::KindCodes)
-    if (first.starts_with(std::string(code) + ";")) return true;
-  return false;
+  const size_t semicolon = first.find(';');
+  return semicolon != std::string_view::npos &&
+         store::KindOfCode(first.substr(0, semicolon)).has_value();
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ Row RowOf(const store::SpaceObject& object, const Point& reference, bool withTex
   std::copy(std::begin(present), std::end(present), row.Present);
   row.Kind = store::KindCode(object.Kind);
   // Code page 437 has one byte a character, so the name's width is its stored length.
-  const bool named = object.Kind == store::KindPS;
+  const bool named = store::FieldsOfKind(object.Kind).Name;
   row.NameWidth = named ? object.Name.size() : Missing.size();
   row.Distance = ListDistance(object, reference);
   if (withTexts) row.Name = named ? Utf8(object.Name) : std::string(Missing);
