@@ -1,6 +1,7 @@
 // --karte: the star map as a picture, drawn by the map view's own drawing on graphics
 // that no screen shows: PCX through the writer S uses, PNG from the same planes, SVG from
 // a recording of the same drawing.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,26 +50,27 @@ std::string BaseNameOf(const std::string& fileName) {
   return starmap::PictureBaseName(cp437);
 }
 
-// Sets the map's settings from the options, on top of the view an opening starts with.
-void SetUpView(const CommandLine& line) {
-  starmap::ResetMapView();
+// The view the options ask for, on top of the one an opening starts with when the
+// reference point is 0/0/0.
+starmap::View ViewOf(const CommandLine& line, const std::string& fileName) {
+  starmap::View view;
   if (line.Has("--mitte")) {
     const Point centre = ParsePoint("--mitte", line.Value("--mitte"));
-    starmap::MapCentreX = centre.X;
-    starmap::MapCentreY = centre.Y;
-    starmap::MapCentreZ = centre.Z;
+    view.CentreX = centre.X;
+    view.CentreY = centre.Y;
+    view.CentreZ = centre.Z;
   }
-  if (line.Has("--bereich")) {
-    // + and - keep the half-widths at 100 or more.
-    starmap::MapDX = starmap::MapDZ =
-        ParseNumber("--bereich", line.Value("--bereich"), 100, INT32_MAX);
-  }
-  starmap::MapWithPanel = !line.Has("--breit");
-  store::ShowNames = line.Has("--namen");
+  // + and - keep the half-widths at 100 or more.
+  if (line.Has("--bereich"))
+    view.DX = view.DZ = ParseNumber("--bereich", line.Value("--bereich"), 100, INT32_MAX);
+  view.WithPanel = !line.Has("--breit");
+  view.ShowNames = line.Has("--namen");
   if (line.Has("--arten")) {
     const std::vector<bool> shown = ParseKinds("--arten", line.Value("--arten"));
-    for (int kind = 0; kind < store::KindCount; ++kind) store::KindVisible[kind] = shown[kind];
+    std::copy(shown.begin(), shown.end(), view.KindVisible.begin());
   }
+  view.PictureName = BaseNameOf(fileName);
+  return view;
 }
 
 // The planes as PNG, each pixel an N x N block.
@@ -97,19 +99,19 @@ int RunMapPicture(const CommandLine& line) {
     if (format != PictureFormat::Png) throw UsageError("--skalierung gilt nur für .png.");
     scale = ParseNumber("--skalierung", line.Value("--skalierung"), 1, 8);
   }
-  // The list's start shows every kind, so the view's settings come after it.
+  const starmap::View view = ViewOf(line, fileName);
   OpenCatalogue(line, false, false);
-  SetUpView(line);
-  starmap::PcxBaseName = BaseNameOf(fileName);
+  // Drawn once: the list is walked as it is.
+  const starmap::MapObjects objects = starmap::ListObjects(store::ListHead);
 
   starmap::OpenGraphics();
   switch (format) {
     case PictureFormat::Pcx:
-      starmap::DrawMap(store::ListHead);
+      starmap::DrawMap(objects, view);
       starmap::SavePcx(0, 0, 639, 479, fileName);
       break;
     case PictureFormat::Png:
-      starmap::DrawMap(store::ListHead);
+      starmap::DrawMap(objects, view);
       WriteOutput(fileName, PngOfPlanes(scale));
       break;
     case PictureFormat::Svg: {
@@ -117,7 +119,7 @@ int RunMapPicture(const CommandLine& line) {
       SvgRecorder recorder(out);
       {
         const platform::RecordedDrawing recording(recorder);
-        starmap::DrawMap(store::ListHead);
+        starmap::DrawMap(objects, view);
       }
       recorder.Finish();
       out.Finish();
