@@ -6,19 +6,18 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/program_run.h"
 #include "cli/run_command_line.h"
 #include "console/startup.h"
+#include "history/history.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
-#include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "store/object_list.h"
 
 namespace {
 
@@ -66,29 +65,18 @@ int main(int argc, char** argv) {
   int failureCode = 0;
   std::unique_ptr<platform::Host> host = MakeHost(failureCode);
   if (!host) return failureCode;
-  platform::SetCommandLine(arguments);
-  platform::InstallHost(host.get());
-  platform::ResetTextScreen();
-
-  int code = 0;
-  std::string report;
-  try {
-    try {
-      console::RunSternkat();
-    } catch (const std::bad_alloc&) {
-      // Memory ran out outside the list's own guard: the same memory screen and exit code.
-      store::ReportOutOfMemory();
-    }
-  } catch (const platform::ProgramExit& exit) {
-    code = exit.Code;
-    report = exit.Report;
-  } catch (const hosts::ScriptExhausted& e) {
-    code = ScriptExhaustedCode;
-    report = std::string("sternkat: ") + e.what();
+  cli::RunEnd end = cli::RunOnHost(*host, arguments, [] {
+    console::RunSternkat();
+    return 0;
+  });
+  if (end.ScriptExhausted) {
+    end.Code = ScriptExhaustedCode;
+    end.Report = "sternkat: " + end.What;
   }
-  host->Present();
-  host->Finish();
-  platform::InstallHost(nullptr);
-  if (!report.empty()) std::cerr << report << "\n";
-  return code;
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
+  if (!end.Report.empty()) std::cerr << end.Report << "\n";
+  // What the history could not record, once the terminal is the shell's again.
+  for (const std::string& line : history::TakeWarnings())
+    std::cerr << "sternkat: Hinweis: " << line << "\n";
+  return end.Code;
 }

@@ -47,8 +47,10 @@ std::string JsonString(std::string_view text) {
   return quoted + "\"";
 }
 
-void WriteCsv(const store::SpaceObject* head, bool withDistance, OutputStream& out) {
-  out << "nr,kind,x,y,z,planets,moons,stars,name" << (withDistance ? ",distance\r\n" : "\r\n");
+void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& reference,
+              OutputStream& out, const SummaryMap* summaries) {
+  out << "nr,kind,x,y,z,planets,moons,stars,name" << (reference ? ",distance" : "")
+      << (summaries ? ",first_seen,last_seen,source\r\n" : "\r\n");
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     const ObjectFields f = FieldsOf(*p);
     out.Number(f.Number) << ',' << f.Kind << ',';
@@ -61,12 +63,20 @@ void WriteCsv(const store::SpaceObject* head, bool withDistance, OutputStream& o
     out << ',';
     Count(out, f.Stars, "");
     out << ',' << (f.Name ? CsvField(*f.Name) : std::string());
-    if (withDistance) out << ',' << DistanceText(*p);
+    if (reference) out << ',' << DistanceText(*p, *reference);
+    if (summaries) {
+      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      if (seen)
+        out << ',' << seen->FirstTime << ',' << seen->LastTime << ',' << CsvField(seen->LastSource);
+      else
+        out << ",,,";
+    }
     out << "\r\n";
   }
 }
 
-void WriteJson(const store::SpaceObject* head, bool withDistance, OutputStream& out) {
+void WriteJson(const store::SpaceObject* head, const std::optional<Point>& reference,
+               OutputStream& out, const SummaryMap* summaries) {
   out << '[';
   std::string_view separator = "\n";
   for (const store::SpaceObject* p = head; p; p = p->Next) {
@@ -83,7 +93,16 @@ void WriteJson(const store::SpaceObject* head, bool withDistance, OutputStream& 
     out << ", \"stars\": ";
     Count(out, f.Stars, "null");
     out << ", \"name\": " << (f.Name ? JsonString(*f.Name) : std::string("null"));
-    if (withDistance) out << ", \"distance\": " << DistanceText(*p);
+    if (reference) out << ", \"distance\": " << DistanceText(*p, *reference);
+    if (summaries) {
+      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      if (seen)
+        out << ", \"first_seen\": " << JsonString(seen->FirstTime)
+            << ", \"last_seen\": " << JsonString(seen->LastTime)
+            << ", \"source\": " << JsonString(seen->LastSource);
+      else
+        out << ", \"first_seen\": null, \"last_seen\": null, \"source\": null";
+    }
     out << '}';
   }
   out << "\n]\n";

@@ -2,9 +2,12 @@
 // and the quoting each format needs for its texts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/command_line.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
 #include "store/object_list.h"
 
@@ -16,9 +19,11 @@ std::string CsvField(std::string_view text);
 // \u escapes.
 std::string JsonString(std::string_view text);
 
-// Every object from Head on, the head included, in list order; WithDistance adds the
-// distance from the reference point.
-void WriteCsv(const store::SpaceObject* head, bool withDistance, OutputStream& out);
-void WriteJson(const store::SpaceObject* head, bool withDistance, OutputStream& out);
+// Every object from Head on, the head included, in list order; a Reference adds the
+// distance from it, Summaries the history's first_seen, last_seen (UTC) and source.
+void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& reference,
+              OutputStream& out, const SummaryMap* summaries = nullptr);
+void WriteJson(const store::SpaceObject* head, const std::optional<Point>& reference,
+               OutputStream& out, const SummaryMap* summaries = nullptr);
 
 }  // namespace cli

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "console/program_texts.h"
+#include "toolkit/program_texts.h"
 #include "toolkit/toolkit.h"
 
 namespace cli {
@@ -30,6 +30,8 @@ std::string UsageText() {
          "      --bericht       jede DATEI ist ein Zugbericht\n"
          "      --austausch     jede DATEI ist eine Austauschdatei\n"
          "      --probe         nur zählen, nichts speichern\n"
+         "      --kodierung K   die Dateien sind in K gespeichert: cp437, utf8 oder\n"
+         "                      latin1 (sonst an ihren Bytes erkannt)\n"
          "  --export FORMAT [DATEI]\n"
          "                      den Katalog ausgeben: exp (wie E), csv oder json\n"
          "      --bezug X,Y,Z   csv und json mit der Entfernung von diesem Punkt\n"

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "cli/output.h"
-#include "toolkit/reference_point.h"
+#include "store/object_sort.h"
 
 namespace cli {
 
@@ -15,29 +15,24 @@ ObjectFields FieldsOf(const store::SpaceObject& object) {
   fields.X = object.X;
   fields.Y = object.Y;
   fields.Z = object.Z;
-  if (object.Kind == store::KindPS) {
-    fields.Planets = object.PlanetsOrStars;
-    fields.Moons = object.Moons;
-    fields.Name = Utf8(object.Name);
-  } else if (object.Kind == store::KindOP) {
-    fields.Stars = object.PlanetsOrStars;
-  }
+  const store::KindFields carried = store::FieldsOfKind(object.Kind);
+  if (carried.Planets) fields.Planets = object.PlanetsOrStars;
+  if (carried.Moons) fields.Moons = object.Moons;
+  if (carried.Stars) fields.Stars = object.PlanetsOrStars;
+  if (carried.Name) fields.Name = Utf8(object.Name);
   return fields;
 }
 
-bool TakeReferencePoint(const CommandLine& line) {
-  if (!line.Has("--bezug")) return false;
-  const Point point = ParsePoint("--bezug", line.Value("--bezug"));
-  console::RefX = point.X;
-  console::RefY = point.Y;
-  console::RefZ = point.Z;
-  return true;
+std::optional<Point> ReferencePointOf(const CommandLine& line) {
+  if (!line.Has("--bezug")) return std::nullopt;
+  return ParsePoint("--bezug", line.Value("--bezug"));
 }
 
-std::string DistanceText(const store::SpaceObject& object) {
+std::string DistanceText(const store::SpaceObject& object, const Point& reference) {
   // As printf's "%.2f" writes it, without its cost.
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, console::DistanceToReference(object),
+  const auto end = std::to_chars(text, text + sizeof text,
+                                 store::DistanceFrom(object, reference.X, reference.Y, reference.Z),
                                  std::chars_format::fixed, 2)
                        .ptr;
   return std::string(text, end);

@@ -22,10 +22,10 @@ struct ObjectFields {
 
 ObjectFields FieldsOf(const store::SpaceObject& object);
 
-// Makes the point that --bezug names the reference point; false when it is not given.
-bool TakeReferencePoint(const CommandLine& line);
+// The point that --bezug names; nothing when it is not given.
+std::optional<Point> ReferencePointOf(const CommandLine& line);
 // The distance of an object from the reference point, as the browser works it out, with
 // two decimals.
-std::string DistanceText(const store::SpaceObject& object);
+std::string DistanceText(const store::SpaceObject& object, const Point& reference);
 
 }  // namespace cli

@@ -3,20 +3,16 @@
 #include "cli/run_command_line.h"
 
 #include <iostream>
-#include <memory>
-#include <new>
 
 #include "cli/commands.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
-#include "console/sort.h"
+#include "cli/program_run.h"
 #include "hosts/headless/headless_host.h"
-#include "platform/crt.h"
 #include "platform/dos.h"
-#include "platform/host.h"
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
-#include "toolkit/reference_point.h"
 
 namespace cli {
 
@@ -31,6 +27,10 @@ int RunCommand(const CommandLine& line) {
   if (line.Command == "--import") return RunImport(line);
   if (line.Command == "--export") return RunExport(line);
   if (line.Command == "--karte") return RunMapPicture(line);
+  if (line.Command == "--verlauf") return RunEvents(line);
+  if (line.Command == "--neu") return RunNewObjects(line);
+  if (line.Command == "--objekt") return RunObjectHistory(line);
+  if (line.Command == "--kurs") return RunTrack(line);
   return RunList(line);
 }
 
@@ -42,13 +42,8 @@ int ReportUsageError(const UsageError& error) {
 }
 
 // The module start-ups of the program that the commands rely on: the linked graphics
-// driver and font, the sort settings, the reference point at 0/0/0.
-void StartModules() {
-  starmap::RegisterGraphics();
-  console::InitSortModule();
-  console::RefX = console::RefY = console::RefZ = 0;
-  console::RefObject = nullptr;
-}
+// driver and font.
+void StartModules() { starmap::RegisterGraphics(); }
 
 }  // namespace
 
@@ -70,37 +65,33 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   // save never dies half-way and leaves its temporary file behind.
   platform::TurnWriteSignalsIntoErrors();
   // No key is ever read: a routine that waited for one would end the run at once.
-  auto host = std::make_unique<hosts::HeadlessHost>();
-  platform::SetCommandLine({arguments.front()});
-  platform::InstallHost(host.get());
-  platform::ResetTextScreen();
-  int code = 0;
-  try {
+  hosts::HeadlessHost host;
+  RunEnd end = RunOnHost(host, {arguments.front()}, [&line] {
     try {
       StartModules();
-      code = RunCommand(line);
-    } catch (const std::bad_alloc&) {
-      store::ReportOutOfMemory();
+      return RunCommand(line);
+    } catch (const UsageError& e) {
+      return ReportUsageError(e);
     }
-  } catch (const UsageError& e) {
-    code = ReportUsageError(e);
-  } catch (const platform::ProgramExit& exit) {
-    code = exit.Code;
-    if (!exit.Report.empty()) std::cerr << exit.Report << "\n";
-    // The memory screen: what it says on the text screen goes to standard error, once the
-    // list has given back the memory that the text needs.
-    if (exit.Code == 255) {
-      store::FreeList();
-      std::cerr << hosts::HeadlessHost::ScreenText();
-    }
-  } catch (const hosts::ScriptExhausted&) {
-    std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
-    code = 70;
+  });
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
+  if (!end.Report.empty()) std::cerr << end.Report << "\n";
+  // The memory screen: what it says on the text screen goes to standard error, once the
+  // list has given back the memory that the text needs.
+  if (end.Code == 255) {
+    store::FreeList();
+    std::cerr << hosts::HeadlessHost::ScreenText();
   }
+  if (end.ScriptExhausted) {
+    std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
+    end.Code = 70;
+  }
+  // What the history could not record never changes the exit code.
+  ReportHistoryWarnings();
+  history::EndSession();
   store::FreeList();
   store::UnlockDataFile();
-  platform::InstallHost(nullptr);
-  return code;
+  return end.Code;
 }
 
 }  // namespace cli

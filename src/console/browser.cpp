@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/browser_commands.h"
-#include "console/program_texts.h"
 #include "platform/crt.h"
 #include "platform/keyboard.h"
+#include "toolkit/program_texts.h"
 #include "toolkit/reference_point.h"
 #include "toolkit/text_effects.h"
 #include "toolkit/toolkit.h"

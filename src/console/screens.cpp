@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/program_texts.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/program_dir.h"
 #include "store/object_list.h"
+#include "toolkit/program_texts.h"
 #include "toolkit/text_effects.h"
 #include "toolkit/toolkit.h"
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/coordinate_index.h"
+#include "exchange/import_text.h"
 #include "exchange/merge.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
@@ -26,7 +27,7 @@ void WriteExchangeLines(const std::function<void(std::string_view)>& write);
 // Merges every line of the file of that name into the list; errors end the program.
 MergeTally MergeExchangeFile(const std::string& fileName, const ImportOptions& options = {});
 // The same for a file already opened with OpenImportFile; it is closed at its end.
-MergeTally MergeExchangeFile(platform::DosFile& file, const ImportOptions& options = {});
+MergeTally MergeExchangeFile(ImportFile& file, const ImportOptions& options = {});
 
 // The exchange line of one object: "PS;X;Y;Z;planets;moons;name", "OP;X;Y;Z;stars" or
 // "BH;X;Y;Z" and so on; empty for a kind outside the nine.

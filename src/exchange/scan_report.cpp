@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "exchange/import_observer.h"
-#include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/wrapping.h"
 #include "toolkit/toolkit.h"
@@ -72,7 +71,7 @@ constexpr std::string_view NoNameYet = "noch kein Name";
 // the key found, ReportEnd at the end of the report), the ship's position from the last
 // position line, and the merging.
 struct ReportReading {
-  platform::DosFile& File;
+  ImportFile& File;
   MergeSession& Merge;
   bool Echo = true;
   std::string Line;
@@ -113,9 +112,6 @@ Coordinates SplitCoordinates(std::string_view rest) {
   return c;
 }
 
-// Counts in a report keep their lowest 8 bits.
-uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
-
 // The console line that shows one object taken from the report.
 void Echo(int32_t x, int32_t y, int32_t z, std::string_view label) {
   platform::Write(console::IntToStr(x) + "/" + console::IntToStr(y) + "/" + console::IntToStr(z) +
@@ -133,7 +129,7 @@ void ReportObject(ReportReading& r, store::ObjectKind kind, Coordinates at, uint
 
 // Reads one line directly and finds its key.
 void ReadLineAndKey(ReportReading& r) {
-  r.Line = platform::ReadLn(r.File);
+  r.Line = ReadImportLine(r.File);
   r.KeyCode = FindReportKey(r.Line);
 }
 
@@ -141,9 +137,9 @@ void ReadLineAndKey(ReportReading& r) {
 void ReadKeyLine(ReportReading& r) {
   do {
     ReadLineAndKey(r);
-  } while (r.KeyCode == 0 && !platform::Eof(r.File));
+  } while (r.KeyCode == 0 && !platform::Eof(r.File.File));
   // A key on the last line is given up for the end mark.
-  if (platform::Eof(r.File)) r.KeyCode = ReportEnd;
+  if (platform::Eof(r.File.File)) r.KeyCode = ReportEnd;
 }
 
 // Takes the ship's position from the position line just read.
@@ -201,12 +197,12 @@ void ReadPlanetaryScan(ReportReading& r) {
   ReadKeyLine(r);
   if (r.KeyCode != KeyCounts) return;
   std::string_view rest = After(r.Line, KeyLength(KeyCounts));
-  const uint8_t planets = LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
+  const uint8_t planets = store::LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
   // Removes everything up to and including the first "und " (three characters when the
   // line has none).
   const size_t und = rest.find("und ");
   rest.remove_prefix(std::min(rest.size(), (und == std::string_view::npos ? 0 : und + 1) + 3));
-  const uint8_t moons = LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
+  const uint8_t moons = store::LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
   ReportObject(r, store::KindPS, r.Ship, planets, moons, name, [&] {
     return "Planetensystem : " + name + "  PL : " + console::IntToStr(planets) +
            "  MN : " + console::IntToStr(moons);
@@ -234,29 +230,14 @@ Coordinates ParsePosition(std::string_view line) {
   return SplitCoordinates(After(line, KeyLength(KeyPosition)));
 }
 
-void ConvertUtf8Text(platform::DosFile& file) {
-  if (!platform::LooksLikeUtf8(file.Text)) return;
-  std::string converted;
-  std::string_view text = file.Text;
-  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
-  if (platform::Utf8ToCp437(text, converted)) file.Text = std::move(converted);
-}
-
-void OpenImportFile(platform::DosFile& file, const std::string& fileName) {
-  platform::ResetText(file, fileName);
-  if (ImportObserver* observer = CurrentImportObserver()) observer->FileBytes(file.Text);
-  ConvertUtf8Text(file);
-}
-
 MergeTally ImportScanReport(const std::string& fileName, const ImportOptions& options) {
   platform::ClrScr();
-  platform::DosFile file;
+  ImportFile file;
   OpenImportFile(file, fileName);
   return ImportScanReport(file, options);
 }
 
-MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& options) {
+MergeTally ImportScanReport(ImportFile& file, const ImportOptions& options) {
   CoordinateIndex ownIndex;
   MergeSession merge{&IndexToUse(options.Index, ownIndex), {}};
   ReportReading r{file, merge, options.Echo, {}, 0, {}};
@@ -278,7 +259,7 @@ MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& option
       default: break;
     }
   } while (r.KeyCode != ReportEnd);
-  platform::Close(file);
+  platform::Close(file.File);
   return merge.Tally;
 }
 

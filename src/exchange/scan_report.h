@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "exchange/coordinate_index.h"
+#include "exchange/import_text.h"
 #include "exchange/merge.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
@@ -26,19 +27,10 @@ inline constexpr uint8_t ReportEnd = 255;
 MergeTally ImportScanReport(const std::string& fileName, const ImportOptions& options = {});
 // The same for a report already opened with OpenImportFile, without clearing the screen;
 // the file is closed at its end.
-MergeTally ImportScanReport(platform::DosFile& file, const ImportOptions& options = {});
+MergeTally ImportScanReport(ImportFile& file, const ImportOptions& options = {});
 // The code of the first key, tried from 24 down to 1, that occurs in the line; 0 for none.
 uint8_t FindReportKey(std::string_view line);
 // The ship's position from a position line, key included: three numbers split at "/".
 Coordinates ParsePosition(std::string_view line);
-
-// A text file just opened that was saved as UTF-8 (valid, with characters beyond ASCII)
-// is turned into code page 437 in place, its byte-order mark dropped; any other content
-// is left byte for byte.
-void ConvertUtf8Text(platform::DosFile& file);
-// Opens a report or exchange file (an empty name: standard input) and reads it whole, as
-// code page 437 (see ConvertUtf8Text). A file is read only once this way, so even a pipe
-// can be looked at before it is imported.
-void OpenImportFile(platform::DosFile& file, const std::string& fileName);
 
 }  // namespace exchange

@@ -145,6 +145,28 @@ bool Utf8ToCp437(std::string_view text, std::string& out) {
   return true;
 }
 
+std::string Windows1252ToCp437(std::string_view text) {
+  // 80h-9Fh; 0 where Windows-1252 defines no character.
+  static constexpr char16_t Upper[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      result += c;
+      continue;
+    }
+    const char32_t character = byte < 0xA0 ? Upper[byte - 0x80] : byte;
+    // Code page 437 draws symbols for the control bytes, but as bytes they would act.
+    const int mapped = character ? UnicodeToCp437(character) : -1;
+    result += static_cast<char>(mapped < 0x20 ? '?' : mapped);
+  }
+  return result;
+}
+
 bool LooksLikeUtf8(std::string_view text) {
   bool beyondAscii = false;
   size_t pos = 0;

@@ -20,6 +20,10 @@ std::string Cp437Glyph(uint8_t byte);
 // Converts UTF-8 text to code page 437 when it is valid UTF-8; characters without a code
 // page 437 form become "?". Returns false (and leaves Out alone) for invalid UTF-8.
 bool Utf8ToCp437(std::string_view text, std::string& out);
+// Converts Windows-1252 text (ISO 8859-1 with printable characters at 80h-9Fh) to code
+// page 437; characters without a code page 437 form, and bytes that Windows-1252 leaves
+// undefined, become "?".
+std::string Windows1252ToCp437(std::string_view text);
 // True when the text is valid UTF-8 and holds at least one character outside ASCII.
 bool LooksLikeUtf8(std::string_view text);
 // Decodes one UTF-8 character at Pos, advancing Pos past it when Valid. Overlong forms,

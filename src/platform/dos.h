@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,16 +79,31 @@ struct DosFile {
   // being written loses its temporary, and the file it was to replace stays as it was.
   ~DosFile();
 
-  std::FILE* Handle = nullptr;  // binary files and text files being written
+  std::FILE* Handle = nullptr;  // binary files, and text files being read or written
   std::string Name;
-  std::string Text;   // text files being read: their whole content
+  // A text file being read goes through Buffer, which holds the bytes from TextPos on that
+  // have been read but not yet taken; it never grows beyond one read or one look ahead,
+  // whatever the file's size.
+  std::string Buffer;
   size_t TextPos = 0;
   bool ReadingText = false;
+  bool TextAtEnd = false;      // the source has given its last byte
+  bool StandardInput = false;  // the source is standard input through the host
+  // Told every block of the file's bytes as it is read, before anything else sees them.
+  std::function<void(std::string_view)> ReadTap;
   // A file being written goes to Temporary beside Target (Name with its symbolic links
   // followed); Close puts it in Target's place. Both empty when written in place.
   std::string Temporary;
   std::string Target;
-  std::string BackupExtension;  // see KeepPreviousVersion
+  std::string BackupExtension;  // see KeepPreviousVersions
+  int BackupGenerations = 0;
+  // After Close: the backup names at which no backup could be kept (a folder, an immutable
+  // file in the way), with the system's reason. The file itself is written all the same.
+  struct MissedBackup {
+    std::string Name;
+    int Errno = 0;
+  };
+  std::vector<MissedBackup> MissedBackups;
 };
 
 // The program's own files are found without regard to case: the existing file whose name
@@ -105,8 +121,16 @@ void ResetBinary(DosFile& file, const std::string& name);  // open for reading
 void RewriteBinary(DosFile& file, const std::string& name);
 // Close keeps the file that the written one replaces under its own name with Extension in
 // place of its extension ("Sternkat.dat" and ".bak": "Sternkat.bak", found in any case),
-// in the same folder. Until the rename the old name shows the old file, after it the new.
-void KeepPreviousVersion(DosFile& file, std::string_view extension);
+// in the same folder, and the Generations - 1 before it as Extension + 2, 3, ...
+// ("Sternkat.bak2", "Sternkat.bak3"), newest first: each older one moves a place down and
+// the oldest is dropped. A file that equals the newest backup already moves none of them.
+// Until the rename the old name shows the old file, after it the new. Something at a
+// backup's name that cannot be replaced never stops the write: it is noted in the file's
+// MissedBackups, and the other generations are kept as far as they can be.
+void KeepPreviousVersions(DosFile& file, std::string_view extension, int generations);
+// The backup made by copying, where the file system has no second names for a file
+// (synchronised folders, some network shares): tests force it here.
+void ForceBackupCopiesForTesting(bool force);
 // Reads exactly Count bytes; a short read ends the program with error 100.
 void BlockRead(DosFile& file, void* buffer, size_t count);
 // Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
@@ -117,13 +141,20 @@ bool Eof(DosFile& file);  // binary or text: nothing more to read
 // errors end the program (and leave the target as it was).
 void Close(DosFile& file);
 
-// Opens a text file for reading: the whole content is read now (an empty name reads
-// standard input to its end). The content may be rewritten in File.Text before reading,
-// for example to convert it from UTF-8.
-void ResetText(DosFile& file, const std::string& name);
-// Reads one line (ended by CR LF, LF or the end of the file); only the first MaxLength
-// bytes are kept, the rest of the line is skipped. At the end of the file gives "".
+// Opens a text file for reading (an empty name reads standard input) as a stream: the
+// file is read block by block as its lines are taken, so memory does not grow with it.
+// Tap, when given, is told every block as it is read.
+void ResetText(DosFile& file, const std::string& name,
+               std::function<void(std::string_view)> tap = nullptr);
+// Reads one line (ended by CR LF, LF, a lone CR or the end of the file); only the first
+// MaxLength bytes are kept, the rest of the line is skipped as it is read. At the end of
+// the file gives "".
 std::string ReadLn(DosFile& file, size_t maxLength = 255);
+// The next bytes of a text file being read, at most Count of them (fewer only at its
+// end), without taking them.
+std::string_view PeekText(DosFile& file, size_t count);
+// Takes Count bytes of those PeekText showed.
+void SkipText(DosFile& file, size_t count);
 void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
 void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 
@@ -147,6 +178,11 @@ void ReleaseLock(const std::string& lockName);
 // failed write, which ends in the run-time's I/O error, instead of a signal that ends the
 // process.
 void TurnWriteSignalsIntoErrors();
+
+// Lines for standard error once the program has given the terminal back, in the order
+// noted: what went wrong without ending the program (a backup that could not be kept).
+void AddClosingNote(std::string line);
+std::vector<std::string> TakeClosingNotes();
 
 // Node allocation guard for tests: after Count more successful allocations through
 // AllocationAllowed the next one fails. Negative (the default): no limit.

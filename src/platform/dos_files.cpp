@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "platform/host.h"
@@ -47,15 +48,60 @@ void DiscardTemporary(DosFile& file) {
   file.Temporary.clear();
   file.Target.clear();
   file.BackupExtension.clear();
+  file.BackupGenerations = 0;
 }
 
 void Forget(DosFile& file) {
   if (file.Handle) std::fclose(file.Handle);
   file.Handle = nullptr;
   DiscardTemporary(file);
-  file.Text.clear();
+  // Standard input left before its end: a host that handed its terminal over takes it back.
+  if (file.StandardInput && !file.TextAtEnd) ActiveHost().StandardInputDone();
+  file.Buffer = std::string();
   file.TextPos = 0;
   file.ReadingText = false;
+  file.TextAtEnd = false;
+  file.StandardInput = false;
+  file.ReadTap = nullptr;
+}
+
+// One read of a text file's next block.
+constexpr size_t TextBlock = 65536;
+
+// Reads the next block of a text file behind what Buffer holds; false at the end. The
+// bytes already taken are dropped first, so Buffer holds only what is still to come.
+bool ReadTextBlock(DosFile& file) {
+  if (file.TextAtEnd) return false;
+  if (file.TextPos > 0) {
+    file.Buffer.erase(0, file.TextPos);
+    file.TextPos = 0;
+  }
+  const size_t had = file.Buffer.size();
+  file.Buffer.resize(had + TextBlock);
+  char* into = file.Buffer.data() + had;
+  size_t got = 0;
+  if (file.StandardInput) {
+    const long read = ActiveHost().ReadStandardInput(into, TextBlock);
+    if (read < 0) {
+      file.Buffer.resize(had);
+      file.TextAtEnd = true;
+      RunError(ioerror::DiskRead, file.Name);
+    }
+    got = static_cast<size_t>(read);
+  } else {
+    got = std::fread(into, 1, TextBlock, file.Handle);
+    if (got == 0 && std::ferror(file.Handle)) {
+      file.Buffer.resize(had);
+      RunError(ioerror::DiskRead, file.Name);
+    }
+  }
+  file.Buffer.resize(had + got);
+  if (got == 0) {
+    file.TextAtEnd = true;
+    return false;
+  }
+  if (file.ReadTap) file.ReadTap(std::string_view(into, got));
+  return true;
 }
 
 // A failed write gives the file up: closed, and a temporary removed, so the file it was
@@ -211,36 +257,88 @@ bool CopyFresh(const std::string& from, const std::string& to, const struct stat
   return ok;
 }
 
-// Keeps Target's present content under its backup name: a second name for the same file
-// where the file system has them, else a copy; either way put in place by a rename, so
-// the backup, too, is always a whole file.
-void KeepBackupOf(const std::string& target, std::string_view extension) {
+bool forceBackupCopies = false;
+
+// True when the regular files A and B hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b) {
+  struct stat infoA {}, infoB {};
+  if (lstat(a.c_str(), &infoA) != 0 || lstat(b.c_str(), &infoB) != 0) return false;
+  if (!S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) return false;
+  if (infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino) return true;
+  if (infoA.st_size != infoB.st_size) return false;
+  std::FILE* fileA = std::fopen(a.c_str(), "rb");
+  std::FILE* fileB = fileA ? std::fopen(b.c_str(), "rb") : nullptr;
+  bool same = fileB != nullptr;
+  char chunkA[65536], chunkB[65536];
+  while (same) {
+    const size_t got = std::fread(chunkA, 1, sizeof chunkA, fileA);
+    same = std::fread(chunkB, 1, sizeof chunkB, fileB) == got &&
+           std::memcmp(chunkA, chunkB, got) == 0 && !std::ferror(fileA) && !std::ferror(fileB);
+    if (got < sizeof chunkA) break;
+  }
+  if (fileA) std::fclose(fileA);
+  if (fileB) std::fclose(fileB);
+  return same;
+}
+
+bool IsRegularFile(const std::string& name) {
   struct stat info {};
-  if (lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // nothing kept yet
-  const std::string backup = FindOwnFile(WithExtension(target, extension));
+  return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Puts Target's present content at Backup: a second name for the same file where the file
+// system has them, else a copy; either way put in place by a rename, so the backup, too,
+// is always a whole file. False, with errno set and nothing left behind, when it cannot.
+bool PlaceBackup(const std::string& target, const std::string& backup, const struct stat& info) {
   const std::string temporary = backup + ".neu";
-  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) FailWithErrno(backup, true);
-  if (link(target.c_str(), temporary.c_str()) != 0 && !CopyFresh(target, temporary, info)) {
+  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
+  if ((forceBackupCopies || link(target.c_str(), temporary.c_str()) != 0) &&
+      !CopyFresh(target, temporary, info)) {
     const int error = errno;
     unlink(temporary.c_str());
-    RunErrorWithErrno(CreationError(error), backup, error);
+    errno = error;
+    return false;
   }
   if (std::rename(temporary.c_str(), backup.c_str()) != 0) {
     const int error = errno;
     unlink(temporary.c_str());
-    RunErrorWithErrno(IoErrorFromErrno(error, true), backup, error);
+    errno = error;
+    return false;
   }
+  return true;
+}
+
+// Keeps Target's present content as the newest of Generations backups, the older ones
+// moved a place down first (see KeepPreviousVersions). Only regular files are moved; what
+// cannot be moved or replaced is noted in the file's MissedBackups.
+void KeepBackupsOf(DosFile& file) {
+  const std::string& target = file.Target;
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // nothing kept yet
+  std::vector<std::string> names;
+  for (int generation = 1; generation <= file.BackupGenerations; ++generation) {
+    const std::string number = generation == 1 ? "" : std::to_string(generation);
+    names.push_back(FindOwnFile(WithExtension(target, file.BackupExtension + number)));
+  }
+  if (names.empty()) return;
+  // Put back from the newest backup: that catalogue is kept once, not twice.
+  if (SameContent(target, names.front())) return;
+  const auto miss = [&file](const std::string& name) {
+    file.MissedBackups.push_back({name, errno});
+  };
+  for (size_t older = names.size() - 1; older > 0; --older) {
+    const std::string& from = names[older - 1];
+    if (IsRegularFile(from) && std::rename(from.c_str(), names[older].c_str()) != 0)
+      miss(names[older]);
+  }
+  if (!PlaceBackup(target, names.front(), info)) miss(names.front());
 }
 
 // The written temporary takes its target's place, the target kept as its backup first
 // when asked.
 void PutInPlace(DosFile& file) {
-  try {
-    if (!file.BackupExtension.empty()) KeepBackupOf(file.Target, file.BackupExtension);
-  } catch (const IoFailure&) {
-    DiscardTemporary(file);
-    throw;
-  }
+  file.MissedBackups.clear();
+  if (!file.BackupExtension.empty()) KeepBackupsOf(file);
   if (std::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) FailWriting(file, errno);
   file.Temporary.clear();
   SyncFolderOf(file.Target);
@@ -250,9 +348,12 @@ void PutInPlace(DosFile& file) {
 
 void RewriteBinary(DosFile& file, const std::string& name) { OpenForWriting(file, name); }
 
-void KeepPreviousVersion(DosFile& file, std::string_view extension) {
+void KeepPreviousVersions(DosFile& file, std::string_view extension, int generations) {
   file.BackupExtension = extension;
+  file.BackupGenerations = generations;
 }
+
+void ForceBackupCopiesForTesting(bool force) { forceBackupCopies = force; }
 
 void BlockRead(DosFile& file, void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
@@ -274,7 +375,7 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
 }
 
 bool Eof(DosFile& file) {
-  if (file.ReadingText) return file.TextPos >= file.Text.size();
+  if (file.ReadingText) return file.TextPos >= file.Buffer.size() && !ReadTextBlock(file);
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   int c = std::fgetc(file.Handle);
   if (c == EOF) {
@@ -287,9 +388,7 @@ bool Eof(DosFile& file) {
 
 void Close(DosFile& file) {
   if (file.ReadingText) {
-    file.ReadingText = false;
-    file.Text.clear();
-    file.TextPos = 0;
+    Forget(file);
     return;
   }
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
@@ -312,40 +411,53 @@ void Close(DosFile& file) {
 
 DosFile::~DosFile() { Forget(*this); }
 
-void ResetText(DosFile& file, const std::string& name) {
+void ResetText(DosFile& file, const std::string& name, std::function<void(std::string_view)> tap) {
   Forget(file);
   file.Name = name;
   if (name.empty()) {
     // Standard input goes through the host: it may be the terminal the host is showing.
-    if (!ActiveHost().ReadStandardInput(file.Text)) RunError(ioerror::DiskRead, name);
+    file.StandardInput = true;
   } else {
     OpenStream(file, name, "rb", false);
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.Handle)) > 0)
-      file.Text.append(chunk, got);
-    const bool failed = std::ferror(file.Handle) != 0;
-    std::fclose(file.Handle);
-    file.Handle = nullptr;
-    if (failed) RunError(ioerror::DiskRead, name);
   }
   file.ReadingText = true;
-  file.TextPos = 0;
+  file.ReadTap = std::move(tap);
+  // The first block now, so that a file that cannot be read fails at its opening.
+  ReadTextBlock(file);
 }
 
 std::string ReadLn(DosFile& file, size_t maxLength) {
   if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
-  const std::string& text = file.Text;
-  size_t start = file.TextPos;
-  size_t end = text.find_first_of("\r\n", start);
-  if (end == std::string::npos) end = text.size();
-  std::string line = text.substr(start, std::min(end - start, maxLength));
-  // A line ends with CR LF, LF, or a lone CR, as the DOS run-time reads it.
-  size_t next = end;
-  if (next < text.size() && text[next] == '\r') ++next;
-  if (next < text.size() && text[next] == '\n') ++next;
-  file.TextPos = next;
-  return line;
+  std::string line;
+  for (;;) {
+    if (file.TextPos >= file.Buffer.size() && !ReadTextBlock(file)) return line;
+    const std::string_view rest = std::string_view(file.Buffer).substr(file.TextPos);
+    const size_t end = rest.find_first_of("\r\n");
+    const size_t length = end == std::string_view::npos ? rest.size() : end;
+    if (line.size() < maxLength)
+      line.append(rest.substr(0, std::min(length, maxLength - line.size())));
+    file.TextPos += length;
+    if (end == std::string_view::npos) continue;
+    // A line ends with CR LF, LF, or a lone CR, as the DOS run-time reads it; the LF of a
+    // CR LF may arrive with the next block.
+    const bool carriageReturn = file.Buffer[file.TextPos] == '\r';
+    ++file.TextPos;
+    if (carriageReturn && (file.TextPos < file.Buffer.size() || ReadTextBlock(file)) &&
+        file.Buffer[file.TextPos] == '\n')
+      ++file.TextPos;
+    return line;
+  }
+}
+
+std::string_view PeekText(DosFile& file, size_t count) {
+  if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
+  while (file.Buffer.size() - file.TextPos < count && ReadTextBlock(file)) {
+  }
+  return std::string_view(file.Buffer).substr(file.TextPos, count);
+}
+
+void SkipText(DosFile& file, size_t count) {
+  file.TextPos = std::min(file.Buffer.size(), file.TextPos + count);
 }
 
 void RewriteText(DosFile& file, const std::string& name) { OpenForWriting(file, name); }

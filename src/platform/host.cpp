@@ -9,21 +9,14 @@
 
 namespace platform {
 
-bool Host::ReadStandardInput(std::string& text) {
-  char chunk[65536];
+long Host::ReadStandardInput(char* buffer, size_t size) {
   for (;;) {
-    const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
-    if (got > 0) {
-      text.append(chunk, static_cast<size_t>(got));
-    } else if (got == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    } else {
-      // A signal asked to end (SIGTERM while the writer of a pipe is still busy): end now,
-      // not when the writer is done. The import has not begun, so the list is whole.
-      ServeEndRequest();
-    }
+    const ssize_t got = read(STDIN_FILENO, buffer, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+    // A signal asked to end (SIGTERM while the writer of a pipe is still busy): end now,
+    // not when the writer is done.
+    ServeEndRequest();
   }
 }
 

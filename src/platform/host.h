@@ -3,7 +3,7 @@
 // knows which host runs it.
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 namespace platform {
 
@@ -24,10 +24,14 @@ class Host {
   virtual bool HasMouse() const = 0;
   // Graphics were opened or closed.
   virtual void GraphicsModeChanged(bool graphicsOpen) = 0;
-  // Reads standard input to its end into Text, for a text file opened without a name;
-  // false on a read error. Reads it as it is; a host whose terminal is also standard
-  // input hands that terminal over for typing in its line mode while it reads.
-  virtual bool ReadStandardInput(std::string& text);
+  // Reads the next block of standard input, for a text file opened without a name: up to
+  // Size bytes into Buffer, their number, 0 at its end, -1 on a read error. A host whose
+  // terminal is also standard input hands that terminal over for typing in its line mode
+  // from the first read on, and takes it back when it gives the end or an error.
+  virtual long ReadStandardInput(char* buffer, size_t size);
+  // Standard input is left before its end (the file closed early): a terminal handed
+  // over for typing is taken back.
+  virtual void StandardInputDone() {}
   // The program ends: give the terminal back, leaving what the program left on its text
   // screen readable, or write the final screen where a scripted run asked for it.
   virtual void Finish() = 0;

@@ -11,10 +11,15 @@ namespace {
 struct KeyEntry {
   uint8_t Ascii;
   uint8_t Scan;
+  uint64_t Burst;  // keys of one burst share the number
+  bool Pasted;
 };
 std::deque<KeyEntry> buffer;
 // The scan code still owed after ReadKey handed out the 0 of an extended key.
 int pendingScan = -1;
+// The number of the newest burst, and of the burst of the key handed out last (0: none).
+uint64_t newestBurst = 0;
+uint64_t takenBurst = 0;
 }  // namespace
 
 bool KeyPressed() {
@@ -34,8 +39,16 @@ uint8_t ReadKey() {
   while (!KeyPressed()) ActiveHost().WaitForInput(-1);
   KeyEntry key = buffer.front();
   buffer.pop_front();
+  takenBurst = key.Burst;
   if (key.Ascii == 0) pendingScan = key.Scan;
   return key.Ascii;
+}
+
+void DropKeysTypedAhead() {
+  // The scan code of an extended key already half read belongs to that key.
+  pendingScan = -1;
+  KeyPressed();
+  std::erase_if(buffer, [](const KeyEntry& key) { return !key.Pasted && key.Burst != takenBurst; });
 }
 
 void Delay(unsigned milliseconds) {
@@ -50,18 +63,20 @@ void WaitForInput(int timeoutMs) {
   host.WaitForInput(timeoutMs);
 }
 
-void PushKey(uint8_t ascii, uint8_t scanCode) {
+void PushKey(uint8_t ascii, uint8_t scanCode, KeyArrival arrival) {
+  if (arrival == KeyArrival::Alone || newestBurst == 0) ++newestBurst;
   if (static_cast<int>(buffer.size()) >= KeyBufferCapacity) return;
-  buffer.push_back({ascii, scanCode});
+  buffer.push_back({ascii, scanCode, newestBurst, arrival == KeyArrival::Pasted});
 }
 
-void PushExtendedKey(uint8_t scanCode) { PushKey(0, scanCode); }
+void PushExtendedKey(uint8_t scanCode, KeyArrival arrival) { PushKey(0, scanCode, arrival); }
 
 int KeysWaiting() { return static_cast<int>(buffer.size()) + (pendingScan >= 0 ? 1 : 0); }
 
 void ClearKeyBuffer() {
   buffer.clear();
   pendingScan = -1;
+  takenBurst = 0;
 }
 
 }  // namespace platform

@@ -35,10 +35,24 @@ void Delay(unsigned milliseconds);
 // block until input or until the timeout (negative: no limit) has passed.
 void WaitForInput(int timeoutMs);
 
+// Keys that waited while the program was busy (drawing a screen, say) are dropped before
+// it waits for the next key, so keys held down or typed meanwhile do not pile up. Typed
+// input survives: the keys that reached the host together with the key the program took
+// last (a burst: pasted or quickly typed text, several keys in one network packet) and
+// the keys of a paste the terminal marked. Takes in what the host has received first.
+void DropKeysTypedAhead();
+
+// How a key reached the host, which decides whether DropKeysTypedAhead keeps it.
+enum class KeyArrival : uint8_t {
+  Alone,         // apart from the keys before it
+  WithPrevious,  // in one burst with the key pushed before it
+  Pasted,        // inside a paste the terminal marked as such
+};
+
 // Host side. Ascii 0 marks an extended key with the given scan code. A full buffer
 // drops the key, as the BIOS did.
-void PushKey(uint8_t ascii, uint8_t scanCode);
-void PushExtendedKey(uint8_t scanCode);
+void PushKey(uint8_t ascii, uint8_t scanCode, KeyArrival arrival = KeyArrival::Alone);
+void PushExtendedKey(uint8_t scanCode, KeyArrival arrival = KeyArrival::Alone);
 int KeysWaiting();
 void ClearKeyBuffer();
 

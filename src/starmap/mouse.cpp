@@ -89,8 +89,8 @@ MouseMotion MouseReadMotion() {
 }
 
 MouseMotion WaitMapEvent(bool freeMouse, bool withPanel) {
-  // Keys typed during the last redraw are dropped.
-  while (platform::KeyPressed()) platform::ReadKey();
+  // Keys typed during the last redraw are dropped; a burst or a paste is kept.
+  platform::DropKeysTypedAhead();
   for (;;) {
     if (platform::KeyPressed()) {
       console::LastKey = platform::ReadKey();

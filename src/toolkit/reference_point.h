@@ -13,11 +13,7 @@ extern int32_t RefX, RefY, RefZ;
 extern store::SpaceObject* RefObject;
 extern store::SpaceObject* CurrentObject;
 
-// Distance of an object from the point (X, Y, Z): the differences wrap in 32 bits, as the
-// coordinates do, the rest is in double. The distance column and the sort by distance
-// both go through it, so they always agree.
-double DistanceFrom(const store::SpaceObject& object, int32_t x, int32_t y, int32_t z);
-// The same from the reference point.
+// Distance of an object from the reference point (store::DistanceFrom, as the sort uses).
 double DistanceToReference(const store::SpaceObject& object);
 
 }  // namespace console

@@ -50,8 +50,7 @@ void ClearRow(int row) {
 }
 
 void WaitKey() {
-  if (!KeepTypeAhead)
-    while (platform::KeyPressed()) platform::ReadKey();
+  if (!KeepTypeAhead) platform::DropKeysTypedAhead();
   uint8_t code = platform::ReadKey();
   LastKey = code;
   LastKeyExtended = true;

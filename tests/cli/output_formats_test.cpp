@@ -96,7 +96,7 @@ class ListTableTest : public ::testing::Test {
   std::string Table(std::vector<bool> shown) {
     std::string text;
     cli::OutputStream out(text);
-    cli::WriteListTable(&nodes[0], shown, out);
+    cli::WriteListTable(&nodes[0], shown, cli::Point{}, out);
     out.Finish();
     return text;
   }

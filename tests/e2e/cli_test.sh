@@ -132,6 +132,28 @@ expected+=$'\nn.txt: 0 neu, 0 verfeinert, 1 unverändert\nn.txt: 0 neu, 0 verfei
 [ "$(cat "$dir/out.txt")" = "$expected" ] || fail "the ship carried from one report into the next: $(cat "$dir/out.txt")"
 [ "$(wc -c < "$dir/Sternkat.dat")" = 0 ] || fail "objects added off the origin: $(wc -c < "$dir/Sternkat.dat") bytes"
 
+# Reports saved as Windows-1252 read as the game's code page 437 does; --kodierung forces
+# an encoding, and a report that yields no object at all is named on standard error.
+dir=$(mktemp -d "$work/run.XXXX")
+printf '%s\r\n' '      Position : 1/2/3' '      Das Schiff befindet sich in der N'$'\xe4''he eines Black Holes.' \
+  '      Position : 1/2/3' 'Ende' > "$dir/latin1.txt"
+run "$dir" --import --probe latin1.txt
+[ "$(cat "$dir/out.txt")" = "latin1.txt: 1 neu, 0 verfeinert, 0 unverändert" ] ||
+  fail "Windows-1252 report: $(cat "$dir/out.txt") $(cat "$dir/err.txt")"
+[ ! -s "$dir/err.txt" ] || fail "Windows-1252 report: $(cat "$dir/err.txt")"
+run "$dir" --import --probe --kodierung cp437 latin1.txt
+[ "$(cat "$dir/out.txt")" = "latin1.txt: 0 neu, 0 verfeinert, 0 unverändert" ] ||
+  fail "--kodierung cp437: $(cat "$dir/out.txt")"
+grep -q '^sternkat: latin1.txt: kein Objekt im Bericht gefunden$' "$dir/err.txt" ||
+  fail "a report without objects is not named: $(cat "$dir/err.txt")"
+run "$dir" --import --probe --kodierung=ebcdic latin1.txt
+[ "$(code "$dir")" = 64 ] || fail "--kodierung ebcdic gave $(code "$dir")"
+# Input is read as a stream: 300 MB of zeros (one endless line) pass through 100 MB of
+# address space, as they would through cat.
+(cd "$dir" && head -c 300000000 /dev/zero | (ulimit -v 100000 && "$sternkat" --import --probe /dev/stdin) > out.txt 2> err.txt)
+grep -q '^/dev/stdin: 0 neu, 0 verfeinert, 0 unverändert$' "$dir/out.txt" ||
+  fail "300 MB of zeros in 100 MB of memory: $(cat "$dir/out.txt") $(cat "$dir/err.txt")"
+
 # --katalog names the catalogue; a save keeps the previous one as .bak; a catalogue that
 # another Sternkat holds is left alone with 75.
 dir=$(fresh)

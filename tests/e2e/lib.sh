@@ -1,6 +1,6 @@
 # Helpers for the end-to-end tests: Sternkat runs in a detached tmux session of 80x25 cells
 # on a server of its own; keys are typed one at a time as a person types them (the program
-# throws away keys typed ahead), and the screen is read back with its colours.
+# throws away keys typed ahead while it draws), and the screen is read back with its colours.
 #
 # A test script does:
 #   source "$(dirname "$0")/lib.sh"

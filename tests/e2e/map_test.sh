@@ -64,7 +64,10 @@ check "headless: the catalogue is unchanged" cmp -s "$ref/Sternkat.dat" "$E2E_TM
 # 2. The same keys in a real terminal.
 dir=$(new_folder)
 cp "$data/Sternkat.dat" "$dir/"
+# The half blocks, as STERNKAT_GRAPHICS=blocks keeps them (text_map_test.sh has the default).
+export STERNKAT_GRAPHICS=blocks
 start_sternkat "$dir" tmux-256color
+unset STERNKAT_GRAPHICS
 wait_for_text "S  T  E  R  N  K  A  T" 15
 send_key Space
 wait_for_text "Entfernung"
@@ -72,8 +75,7 @@ browser_text=$(screen_text)
 browser_colours=$(screen_colours)
 check "no mouse reporting in the browser" [ "$(mouse_reporting)" = 0 ]
 
-# F4 opens the map. Inside tmux the terminal's answers name neither kitty pictures nor
-# sixels, so the map comes in half blocks: the browser's text gives way to rows of "▀".
+# F4 opens the map, in half blocks as asked: the browser's text gives way to rows of "▀".
 half_blocks=no
 tmux_cmd send-keys -t "$E2E_SESSION" F4
 tries=100

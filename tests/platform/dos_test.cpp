@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -61,14 +62,22 @@ class StandardInputHost : public platform::Host {
   bool HasMouse() const override { return false; }
   void GraphicsModeChanged(bool) override {}
   void Finish() override {}
-  bool ReadStandardInput(std::string& text) override {
+  // Hands the input out in blocks of at most BlockSize bytes.
+  long ReadStandardInput(char* buffer, size_t size) override {
     ++Reads;
-    text += Input;
-    return !Fails;
+    if (Fails) return -1;
+    const size_t n = std::min({size, BlockSize, Input.size() - Given});
+    Input.copy(buffer, n, Given);
+    Given += n;
+    return static_cast<long>(n);
   }
+  void StandardInputDone() override { ++Done; }
   std::string Input;
+  size_t Given = 0;
+  size_t BlockSize = 65536;
   bool Fails = false;
   int Reads = 0;
+  int Done = 0;
 };
 
 TEST_F(DosTest, AnEmptyNameReadsStandardInputThroughTheHost) {
@@ -80,8 +89,43 @@ TEST_F(DosTest, AnEmptyNameReadsStandardInputThroughTheHost) {
   EXPECT_EQ(platform::ReadLn(f), "eins");
   EXPECT_EQ(platform::ReadLn(f), "zwei");
   EXPECT_TRUE(platform::Eof(f));
+  EXPECT_EQ(host.Done, 0) << "the host saw the end itself";
   host.Fails = true;
   EXPECT_EQ(ErrorOf([&] { platform::ResetText(f, ""); }), 100);
+
+  // Closed before its end, standard input is given back to the host.
+  host.Fails = false;
+  host.Given = 0;
+  platform::ResetText(f, "");
+  EXPECT_EQ(platform::ReadLn(f), "eins");
+  platform::Close(f);
+  EXPECT_EQ(host.Done, 1);
+}
+
+// Lines are taken from the stream block by block: a line end, even the two bytes of a
+// CR LF, may be split between two blocks, and a line far longer than any block is skipped
+// as it is read, with only a block's worth held at any time.
+TEST_F(DosTest, TextIsReadAsAStreamInBlocks) {
+  StandardInputHost host;
+  const std::string longLine(300000, 'x');
+  host.Input = "eins\r\n" + longLine + "\r\nzwei\rdrei\n\nvier";
+  for (size_t block : {1u, 2u, 5u, 7u, 65536u}) {
+    SCOPED_TRACE(block);
+    host.Given = 0;
+    host.BlockSize = block;
+    platform::DosFile f;
+    platform::ResetText(f, "");
+    EXPECT_EQ(platform::PeekText(f, 6), "eins\r\n");
+    EXPECT_EQ(platform::ReadLn(f), "eins");
+    EXPECT_EQ(platform::ReadLn(f), std::string(255, 'x'));
+    EXPECT_LE(f.Buffer.capacity(), 2 * 65536u) << "the long line was held whole";
+    for (const char* expected : {"zwei", "drei", "", "vier"}) {
+      ASSERT_FALSE(platform::Eof(f));
+      EXPECT_EQ(platform::ReadLn(f), expected);
+    }
+    EXPECT_TRUE(platform::Eof(f));
+    EXPECT_EQ(platform::PeekText(f, 10), "");
+  }
 }
 
 TEST_F(DosTest, RedirectedStandardInputIsReadToItsEnd) {
@@ -95,9 +139,11 @@ TEST_F(DosTest, RedirectedStandardInputIsReadToItsEnd) {
   close(file);
   platform::DosFile f;
   platform::ResetText(f, "");  // through the default host
+  std::string read;
+  while (!platform::Eof(f)) read += platform::ReadLn(f) + "\r\n";
   dup2(saved, STDIN_FILENO);
   close(saved);
-  EXPECT_EQ(f.Text, report);
+  EXPECT_EQ(read, report);
 }
 
 TEST_F(DosTest, OwnFilesAreFoundWithoutRegardToCase) {

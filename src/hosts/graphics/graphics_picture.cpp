@@ -62,17 +62,32 @@ bool SameDrawnCursor(const platform::MouseCursorView& a, const platform::MouseCu
          std::equal(a.CursorMask, a.CursorMask + 16, b.CursorMask);
 }
 
+std::array<int, 16> ColorsBrightestFirst(const std::array<platform::Rgb, 16>& palette) {
+  std::array<int, 16> order{};
+  for (int c = 0; c < 16; ++c) order[c] = c;
+  std::stable_sort(order.begin() + 1, order.end(),
+                   [&](int a, int b) { return Luminance(palette[a]) > Luminance(palette[b]); });
+  return order;
+}
+
+uint8_t PrevailingColor(const std::array<int, 16>& counts, const std::array<int, 16>& order) {
+  int best = 0, bestCount = 0;
+  for (int i = 1; i < 16; ++i) {
+    const int c = order[i];
+    if (counts[c] > bestCount) {
+      best = c;
+      bestCount = counts[c];
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
 std::vector<uint8_t> ReducePicture(const GraphicsPicture& picture, int width, int height) {
   if (width == ScreenW && height == ScreenH) return picture.Pixels;
   std::vector<uint8_t> reduced(static_cast<size_t>(width) * height);
   std::vector<int> columnOf(ScreenW);
   for (int x = 0; x < ScreenW; ++x) columnOf[x] = x * width / ScreenW;
-  // The colours by brightness, brightest first, so the first of the most frequent wins.
-  std::array<int, 16> byBrightness{};
-  for (int c = 0; c < 16; ++c) byBrightness[c] = c;
-  std::stable_sort(byBrightness.begin() + 1, byBrightness.end(), [&](int a, int b) {
-    return Luminance(picture.Palette[a]) > Luminance(picture.Palette[b]);
-  });
+  const std::array<int, 16> order = ColorsBrightestFirst(picture.Palette);
   std::vector<std::array<int, 16>> counts(width);
   int y = 0;
   for (int row = 0; row < height; ++row) {
@@ -82,15 +97,7 @@ std::vector<uint8_t> ReducePicture(const GraphicsPicture& picture, int width, in
       for (int x = 0; x < ScreenW; ++x) ++counts[columnOf[x]][line[x] & 15];
     }
     for (int column = 0; column < width; ++column) {
-      int best = 0, bestCount = 0;
-      for (int i = 1; i < 16; ++i) {
-        const int c = byBrightness[i];
-        if (counts[column][c] > bestCount) {
-          best = c;
-          bestCount = counts[column][c];
-        }
-      }
-      reduced[static_cast<size_t>(row) * width + column] = static_cast<uint8_t>(best);
+      reduced[static_cast<size_t>(row) * width + column] = PrevailingColor(counts[column], order);
     }
   }
   return reduced;

@@ -31,9 +31,17 @@ void ComposeMouseCursor(GraphicsPicture& picture, const platform::MouseCursorVie
 // The same cursors drawn: hidden ones are equal wherever they stand.
 bool SameDrawnCursor(const platform::MouseCursorView& a, const platform::MouseCursorView& b);
 
-// The picture reduced to Width x Height pixels. Each output pixel stands for a block of
-// source pixels and takes its most frequent colour other than the background 0 (the
-// brighter one on a tie), so one-pixel lines and small symbols survive the reduction.
+// The colour indices from the brightest to the darkest of the palette, the background 0
+// always first; PrevailingColor's order for ties.
+std::array<int, 16> ColorsBrightestFirst(const std::array<platform::Rgb, 16>& palette);
+// What a block of pixels with these colour counts shows: its most frequent colour other than
+// the background 0, the brighter one on a tie (by Order, from ColorsBrightestFirst); 0 when
+// the block holds nothing else.
+uint8_t PrevailingColor(const std::array<int, 16>& counts, const std::array<int, 16>& order);
+
+// The picture reduced to Width x Height pixels, neither larger than the picture. Each output pixel
+// stands for a block of source pixels and takes its most frequent colour other than the background
+// 0 (the brighter one on a tie), so one-pixel lines and small symbols survive the reduction.
 std::vector<uint8_t> ReducePicture(const GraphicsPicture& picture, int width, int height);
 
 // What the last frame was made from, so a host looks at the picture again only when the

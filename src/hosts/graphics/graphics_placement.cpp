@@ -41,17 +41,21 @@ GraphicsPlacement PlaceGraphics(const TerminalGraphicsCaps& caps, int columns, i
     place.Rows = (place.Height + ch - 1) / ch;
     return place;
   }
-  // Kitty and half blocks: a box of whole cells whose sides in pixels are 4:3.
-  bool blocks = caps.Protocol == PixelProtocol::Blocks;
+  // Kitty, half blocks and the text map: a box of whole cells whose sides in pixels are 4:3.
+  // The text map's cells get no finer than the picture's pixels.
+  const bool blocks = caps.Protocol == PixelProtocol::Blocks;
+  const bool text = caps.Protocol == PixelProtocol::Text;
   int fitRows = std::min(rows, columns * cw * 3 / (4 * ch));
   if (blocks) fitRows = std::min(fitRows, MaxBlockRows);
+  if (text) fitRows = std::min(fitRows, ScreenH);
   fitRows = std::max(fitRows, 1);
   int fitColumns = std::min(columns, (8 * fitRows * ch + 3 * cw) / (6 * cw));  // rounded
   if (blocks) fitColumns = std::min(fitColumns, MaxBlockColumns);
+  if (text) fitColumns = std::min(fitColumns, ScreenW);
   fitColumns = std::max(fitColumns, 1);
   place.Columns = fitColumns;
   place.Rows = fitRows;
-  if (blocks) {  // centred; kitty's picture sits at the top-left
+  if (blocks || text) {  // centred; kitty's picture sits at the top-left
     place.Column = (columns - fitColumns) / 2;
     place.Row = (rows - fitRows) / 2;
   }

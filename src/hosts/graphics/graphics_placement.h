@@ -6,7 +6,9 @@
 
 namespace hosts {
 
-enum class PixelProtocol { Blocks, Kitty, Sixel };
+// Text: the map in character cells, laid out from its drawing; Blocks: the picture's pixels
+// in half blocks.
+enum class PixelProtocol { Blocks, Kitty, Sixel, Text };
 
 struct TerminalGraphicsCaps {
   PixelProtocol Protocol = PixelProtocol::Blocks;

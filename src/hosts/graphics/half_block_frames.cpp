@@ -30,27 +30,24 @@ int NearestStandardColor(platform::Rgb c) {
   return best;
 }
 
-// The SGR sequence for a cell whose foreground shows colour Fg and whose background shows
-// Bg. Exact RGB on true colour; otherwise the nearest of the 16 standard colours, sent as
-// the text screen sends an attribute of those colours, so 8-colour terminals get bold for a
-// bright foreground and the dark half of a bright background.
-std::string CellSgr(const GraphicsPicture& picture, int fg, int bg, ColorDepth colors) {
+}  // namespace
+
+std::string PaletteSgr(const std::array<platform::Rgb, 16>& palette, int fg, int bg,
+                       ColorDepth colors) {
   if (colors == ColorDepth::TrueColor) {
     std::string out = "\x1b[0";
     for (auto [selector, index] : {std::pair{38, fg}, std::pair{48, bg}}) {
-      const platform::Rgb c = picture.Palette[index];
+      const platform::Rgb c = palette[static_cast<size_t>(index)];
       out += ";" + std::to_string(selector) + ";2;" + std::to_string(c.R) + ";" +
              std::to_string(c.G) + ";" + std::to_string(c.B);
     }
     return out + "m";
   }
-  const int front = NearestStandardColor(picture.Palette[fg]);
-  const int back = NearestStandardColor(picture.Palette[bg]);
+  const int front = NearestStandardColor(palette[static_cast<size_t>(fg)]);
+  const int back = NearestStandardColor(palette[static_cast<size_t>(bg)]);
   const auto attribute = static_cast<uint8_t>(front | (back & 7) << 4 | (back & 8) << 4);
   return AttributeSgr(attribute, true, colors);
 }
-
-}  // namespace
 
 void UpdateHalfBlocks(const TerminalGraphicsCaps& caps, int columns, int rows,
                       const GraphicsPicture& picture, std::vector<int>& cells, std::string& out) {
@@ -85,7 +82,7 @@ void UpdateHalfBlocks(const TerminalGraphicsCaps& caps, int columns, int rows,
       const int fg = halfBlock ? state & 15 : std::max(shownFg, 0);
       if (fg != shownFg || bg != shownBg) {
         std::string& sequence = sgr[static_cast<size_t>(fg | bg << 4)];
-        if (sequence.empty()) sequence = CellSgr(picture, fg, bg, caps.Colors);
+        if (sequence.empty()) sequence = PaletteSgr(picture.Palette, fg, bg, caps.Colors);
         out += sequence;
         shownFg = fg;
         shownBg = bg;

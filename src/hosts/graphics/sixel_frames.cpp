@@ -71,8 +71,21 @@ std::string SixelImage(const GraphicsPicture& picture, const std::vector<uint8_t
 void UpdateSixel(const TerminalGraphicsCaps& caps, int columns, int rows,
                  const GraphicsPicture& picture, std::vector<uint8_t>& shown, std::string& out) {
   const GraphicsPlacement place = PlaceGraphics(caps, columns, rows);
-  const int width = place.Width, height = place.Height;
-  std::vector<uint8_t> pixels = ReducePicture(picture, width, height);
+  // The image covers whole cells: a terminal may paint the rest of a cell that an image
+  // covers in part in its own background, a light seam beside the map. The picture keeps
+  // its size and 4:3, the rest of the last column and row of cells is black.
+  const bool cellsKnown = caps.CellWidthPx > 0 && caps.CellHeightPx > 0;
+  const int width = cellsKnown ? place.Columns * caps.CellWidthPx : place.Width;
+  const int height = cellsKnown ? place.Rows * caps.CellHeightPx : place.Height;
+  std::vector<uint8_t> pixels = ReducePicture(picture, place.Width, place.Height);
+  if (width != place.Width || height != place.Height) {
+    std::vector<uint8_t> padded(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < place.Height; ++y) {
+      std::copy_n(pixels.begin() + static_cast<long>(static_cast<size_t>(y) * place.Width),
+                  place.Width, padded.begin() + static_cast<long>(static_cast<size_t>(y) * width));
+    }
+    pixels = std::move(padded);
+  }
   const bool known = shown.size() == pixels.size();
   // Strips of whole cells; one strip of the whole picture when the cell height is unknown.
   const int strip = caps.CellHeightPx > 0 ? caps.CellHeightPx : height;

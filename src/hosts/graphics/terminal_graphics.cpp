@@ -1,9 +1,7 @@
 // Graphics frames: what changed since the last frame, in the terminal's protocol.
 #include "hosts/graphics/terminal_graphics.h"
 
-#include "hosts/graphics/graphics_sequences.h"
 #include "hosts/graphics/half_block_frames.h"
-#include "hosts/graphics/kitty_frames.h"
 #include "hosts/graphics/sixel_frames.h"
 
 namespace hosts {
@@ -28,14 +26,7 @@ std::string UpdateGraphicsFrame(const TerminalGraphicsCaps& caps, int columns, i
       out += KittyPicture(caps, columns, rows, picture);
       shown.Base = picture;
     }
-    if (pointer.Visible &&
-        (pictureChanged || !shown.PointerShown || !SameDrawnCursor(shown.Pointer, pointer))) {
-      out += KittyPointer(caps, columns, rows, picture, pointer);
-    } else if (!pointer.Visible && shown.PointerShown) {
-      out += KittyPointerGone(caps);
-    }
-    shown.PointerShown = pointer.Visible;
-    shown.Pointer = pointer;
+    UpdateKittyPointer(caps, columns, rows, picture, pointer, shown.Pointer, out);
     return out;
   }
   GraphicsPicture composed = picture;
@@ -57,7 +48,7 @@ std::string RenderGraphicsFrame(const TerminalGraphicsCaps& caps, int columns, i
 std::string ClearGraphicsFrame(const TerminalGraphicsCaps& caps) {
   std::string out;
   if (caps.Protocol == PixelProtocol::Kitty) {
-    out += Passthrough("\x1b_Ga=d,d=A,q=2\x1b\\", caps.InTmux);  // every image, data freed
+    out += KittyDeleteOwnImages(caps);
   }
   // Erased on a black background, so margins stay black on a light terminal too.
   return out + "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H";

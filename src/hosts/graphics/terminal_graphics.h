@@ -10,6 +10,7 @@
 
 #include "hosts/graphics/graphics_picture.h"
 #include "hosts/graphics/graphics_placement.h"
+#include "hosts/graphics/kitty_frames.h"
 
 namespace hosts {
 
@@ -23,8 +24,7 @@ struct ShownGraphics {
   std::vector<uint8_t> Reduced;
   // Kitty: the picture without the pointer, and the pointer laid over it.
   GraphicsPicture Base;
-  bool PointerShown = false;
-  platform::MouseCursorView Pointer{};
+  KittyPointerShown Pointer;
 };
 
 // The bytes that bring the terminal from Shown to Picture (Pointer drawn over it) on a
@@ -38,6 +38,7 @@ std::string RenderGraphicsFrame(const TerminalGraphicsCaps& caps, int columns, i
 
 // The bytes that remove the picture again when graphics close, and clear the screen to
 // black before the first frame when they open (the margins beside a picture stay black).
+// Only Sternkat's own images are deleted: other images on the screen stay.
 std::string ClearGraphicsFrame(const TerminalGraphicsCaps& caps);
 
 // A PNG of the picture (4-bit palette), as sent to kitty. Exposed for tests.

@@ -343,6 +343,11 @@ void DispatchCsi(KeyDecoder& decoder, std::vector<InputEvent>& out, std::string_
   }
   switch (final) {
     case '~':
+      // Bracketed paste: the markers around pasted text are no keys.
+      if (p.Values.size() == 1 && (p.At(0, 0) == 200 || p.At(0, 0) == 201)) {
+        decoder.Pasting = p.At(0, 0) == 200;
+        return;
+      }
       PushTildeKey(out, p);
       return;
     case '^':  // rxvt: the "~" keys with Ctrl
@@ -375,82 +380,92 @@ void DispatchCsi(KeyDecoder& decoder, std::vector<InputEvent>& out, std::string_
 
 enum class Parse { Done, NeedMore };
 
-// Decodes the sequence at the start of Pending, consuming what it used.
-Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent>& out,
-                size_t& used) {
+// "ESC [" or "ESC O" and what follows, up to the final byte: a key, a mouse report or a
+// reply of the terminal.
+Parse DecodeCsiOrSs3(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent>& out,
+                     size_t& used) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(in[i]); };
-  const uint8_t first = byte(0);
-  used = 1;
-
-  if (first == 0x1b) {
-    if (in.size() < 2) return Parse::NeedMore;
-    const char second = in[1];
-    if (second == '[' || second == 'O') {
-      if (in.size() < 3) return Parse::NeedMore;
-      if (second == '[' && in[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
-        if (in.size() < 4) return Parse::NeedMore;
-        used = 4;
-        if (in[3] >= 'A' && in[3] <= 'E') PushExtended(out, FunctionKeys[in[3] - 'A'], None);
-        return Parse::Done;
-      }
-      if (second == '[' && in[2] == 'M') {  // X10 mouse: ESC [ M b x y, offset 32
-        if (in.size() < 6) return Parse::NeedMore;
-        used = 6;
-        PushMouse(decoder, out, byte(3) - 32, byte(4) - 32, byte(5) - 32, false);
-        return Parse::Done;
-      }
-      size_t i = 2;
-      while (i < in.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) ++i;
-      if (i == in.size()) {
-        if (in.size() > LongestSequence) {  // no key is this long: pass it over to its end
-          used = in.size();
-          decoder.Skip = KeyDecoder::Skipping::Csi;
-          return Parse::Done;
-        }
-        return Parse::NeedMore;
-      }
-      if (byte(i) < 0x40 || byte(i) > 0x7E) {
-        used = i;  // broken off by a control byte: drop what came so far
-        return Parse::Done;
-      }
-      used = i + 1;
-      if (i > LongestSequence) return Parse::Done;  // as when it came in pieces
-      const std::string_view body(in.data() + 2, i - 2);
-      if (second == '[') {
-        DispatchCsi(decoder, out, body, in[i], in.substr(0, used));
-      } else if (!PushKeypadKey(out, in[i])) {
-        PushLetterKey(out, in[i], ModifiersOfKey(ParseParameters(body)));
-      }
-      return Parse::Done;
-    }
-    if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
-      // A control string: a reply to a query, up to its end. One longer than any reply is
-      // passed over, as it is when it comes in pieces.
-      for (size_t i = 2; i < in.size(); ++i) {
-        const bool bell = in[i] == '\x07';
-        if (bell || (in[i] == Esc && i + 1 < in.size() && in[i + 1] == '\\')) {
-          used = bell ? i + 1 : i + 2;
-          if (used <= LongestControlString) PushReply(out, in.substr(0, used));
-          return Parse::Done;
-        }
-      }
-      if (in.size() > LongestControlString) {
-        // Keep the last byte: it may be the ESC that starts the closing "ESC backslash".
-        used = in.size() - 1;
-        decoder.Skip = KeyDecoder::Skipping::ControlString;
-        return Parse::Done;
-      }
-      return Parse::NeedMore;
-    }
-    // ESC with a letter or digit is Alt and that key; before anything else a lone Esc.
-    if (PushAltKey(out, static_cast<uint8_t>(second))) {
-      used = 2;
-    } else {
-      PushCharacter(out, 27);
-    }
+  const char second = in[1];
+  if (in.size() < 3) return Parse::NeedMore;
+  if (second == '[' && in[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
+    if (in.size() < 4) return Parse::NeedMore;
+    used = 4;
+    if (in[3] >= 'A' && in[3] <= 'E') PushExtended(out, FunctionKeys[in[3] - 'A'], None);
     return Parse::Done;
   }
+  if (second == '[' && in[2] == 'M') {  // X10 mouse: ESC [ M b x y, offset 32
+    if (in.size() < 6) return Parse::NeedMore;
+    used = 6;
+    PushMouse(decoder, out, byte(3) - 32, byte(4) - 32, byte(5) - 32, false);
+    return Parse::Done;
+  }
+  size_t i = 2;
+  while (i < in.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) ++i;
+  if (i == in.size()) {
+    if (in.size() > LongestSequence) {  // no key is this long: pass it over to its end
+      used = in.size();
+      decoder.Skip = KeyDecoder::Skipping::Csi;
+      return Parse::Done;
+    }
+    return Parse::NeedMore;
+  }
+  if (byte(i) < 0x40 || byte(i) > 0x7E) {
+    used = i;  // broken off by a control byte: drop what came so far
+    return Parse::Done;
+  }
+  used = i + 1;
+  if (i > LongestSequence) return Parse::Done;  // as when it came in pieces
+  const std::string_view body(in.data() + 2, i - 2);
+  if (second == '[') {
+    DispatchCsi(decoder, out, body, in[i], in.substr(0, used));
+  } else if (!PushKeypadKey(out, in[i])) {
+    PushLetterKey(out, in[i], ModifiersOfKey(ParseParameters(body)));
+  }
+  return Parse::Done;
+}
 
+// A control string (ESC P, _, ], ^ or X): a reply to a query, up to its end. One longer
+// than any reply is passed over, as it is when it comes in pieces.
+Parse DecodeControlString(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent>& out,
+                          size_t& used) {
+  for (size_t i = 2; i < in.size(); ++i) {
+    const bool bell = in[i] == '\x07';
+    if (bell || (in[i] == Esc && i + 1 < in.size() && in[i + 1] == '\\')) {
+      used = bell ? i + 1 : i + 2;
+      if (used <= LongestControlString) PushReply(out, in.substr(0, used));
+      return Parse::Done;
+    }
+  }
+  if (in.size() > LongestControlString) {
+    // Keep the last byte: it may be the ESC that starts the closing "ESC backslash".
+    used = in.size() - 1;
+    decoder.Skip = KeyDecoder::Skipping::ControlString;
+    return Parse::Done;
+  }
+  return Parse::NeedMore;
+}
+
+// What starts with ESC: a sequence, a control string, an Alt key or a lone Esc.
+Parse DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent>& out,
+                   size_t& used) {
+  if (in.size() < 2) return Parse::NeedMore;
+  const char second = in[1];
+  if (second == '[' || second == 'O') return DecodeCsiOrSs3(decoder, in, out, used);
+  if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X')
+    return DecodeControlString(decoder, in, out, used);
+  // ESC with a letter or digit is Alt and that key; before anything else a lone Esc.
+  if (PushAltKey(out, static_cast<uint8_t>(second))) {
+    used = 2;
+  } else {
+    PushCharacter(out, 27);
+  }
+  return Parse::Done;
+}
+
+// A typed character: ASCII, UTF-8, or Latin-1 outside a UTF-8 locale.
+Parse DecodeCharacter(const KeyDecoder& decoder, std::string_view in, std::vector<InputEvent>& out,
+                      size_t& used) {
+  const auto first = static_cast<uint8_t>(in[0]);
   if (first < 0x80) {
     PushCharacter(out, first);
     return Parse::Done;
@@ -469,6 +484,20 @@ Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent
   used = end;
   PushUnicode(out, character, None);
   return Parse::Done;
+}
+
+// Decodes the sequence at the start of In; Used is how much of it went into the event.
+Parse DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<InputEvent>& out,
+                size_t& used) {
+  used = 1;
+  if (in[0] == Esc) return DecodeEscape(decoder, in, out, used);
+  return DecodeCharacter(decoder, in, out, used);
+}
+
+// The events from First on came inside a bracketed paste.
+void MarkPasted(const KeyDecoder& decoder, std::vector<InputEvent>& out, size_t first) {
+  if (!decoder.Pasting) return;
+  for (size_t i = first; i < out.size(); ++i) out[i].Pasted = true;
 }
 
 }  // namespace
@@ -519,8 +548,10 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<InputE
       continue;
     }
     size_t used = 0;
+    const size_t before = out.size();
     if (DecodeOne(decoder, all.substr(start), out, used) == Parse::NeedMore) break;
     start += used;
+    MarkPasted(decoder, out, before);
   }
   decoder.Pending.erase(0, start);
 }
@@ -537,6 +568,7 @@ void DecodeTimeout(KeyDecoder& decoder, std::vector<InputEvent>& out) {
   decoder.Skip = KeyDecoder::Skipping::Nothing;
   std::string pending;
   pending.swap(decoder.Pending);
+  const size_t before = out.size();
   if (pending == "\x1b") {
     PushCharacter(out, 27);
   } else if (pending.size() == 2 && pending[0] == Esc) {
@@ -546,6 +578,7 @@ void DecodeTimeout(KeyDecoder& decoder, std::vector<InputEvent>& out) {
       PushCharacter(out, static_cast<uint8_t>(pending[1]));
     }
   }
+  MarkPasted(decoder, out, before);
 }
 
 uint8_t ScanCodeOfAscii(uint8_t ascii) { return ascii < 128 ? ScanTable[ascii] : 0; }

@@ -1,8 +1,9 @@
 // Turns the bytes a terminal sends into DOS key codes, mouse reports and the terminal's
 // replies to queries: plain characters, UTF-8, the CSI and SS3 forms of cursor and function
 // keys whatever TERM says (with keypad-transmit mode on or off), the kitty "CSI ... u" form,
-// SGR and X10 mouse reports, and control strings. Sequences may arrive split across reads;
-// a lone ESC becomes the Esc key only after a short wait.
+// SGR and X10 mouse reports, control strings, and the markers of a bracketed paste, whose
+// keys are marked as pasted. Sequences may arrive split across reads; a lone ESC becomes
+// the Esc key only after a short wait.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct InputEvent {
   uint8_t Scan = 0;
   int X = 0, Y = 0;  // cell or pixel position, as the terminal counts it
   int Buttons = 0;   // bit 0 left, bit 1 right, bit 2 middle, as the mouse driver counts
+  bool Pasted = false;  // a key inside a bracketed paste
   std::string Reply;
 };
 
@@ -36,6 +38,8 @@ struct KeyDecoder {
   bool Utf8 = true;  // false: bytes from 128 up are Latin-1 characters
   int EscapeDelayMs = DefaultEscapeDelayMs;
   int MouseButtons = 0;
+  // Between the markers of a bracketed paste ("CSI 200 ~" ... "CSI 201 ~").
+  bool Pasting = false;
   // The rest of an overlong sequence that is being passed over, up to its end.
   enum class Skipping { Nothing, Csi, ControlString } Skip = Skipping::Nothing;
 };

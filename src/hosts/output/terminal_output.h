@@ -68,12 +68,15 @@ std::string TooSmallNotice(int columns, int rows);
 // last row that is not blank, trailing blanks cut, each line ended by CR LF.
 std::string ScreenAsText(const platform::TextCell* cells, bool utf8);
 
-// Entering and leaving the full-screen mode; mouse reporting on and off.
+// Entering and leaving the full-screen mode, with bracketed paste (pasted text comes
+// between markers, so none of it counts as typed ahead); mouse reporting on and off.
+inline constexpr std::string_view BracketedPasteOnSequence = "\x1b[?2004h";
+inline constexpr std::string_view BracketedPasteOffSequence = "\x1b[?2004l";
 inline constexpr std::string_view EnterScreenSequence =
-    "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[H";
+    "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[0m\x1b[2J\x1b[H";
 inline constexpr std::string_view LeaveScreenSequence =
-    "\x1b[0m\x1b[?25h\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h"
-    "\x1b[?1049l";
+    "\x1b[0m\x1b[?25h\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?2004l"
+    "\x1b[?7h\x1b[?1049l";
 inline constexpr std::string_view HideCursorSequence = "\x1b[?25l";
 inline constexpr std::string_view MouseOnSequence =
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";

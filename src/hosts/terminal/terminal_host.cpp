@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hosts/graphics/terminal_graphics.h"
+#include "hosts/graphics/text_map_frames.h"
 #include "hosts/hosts.h"
 #include "hosts/input/key_decoder.h"
 #include "hosts/output/terminal_output.h"
@@ -52,6 +53,10 @@ constexpr std::string_view ReportPromptAscii =
     "Sternkat liest den Bericht von der Tastatur - Ende mit Strg-D am Zeilenanfang:\r\n";
 // Reads taken in one poll at most, so a flood of mouse reports cannot hold the program.
 constexpr int MaxReadsPerPoll = 64;
+// Bytes that follow the previous ones this closely belong to their burst (pasted or
+// quickly typed text split by the terminal or the network); nobody types that fast, and a
+// held-down key repeats more slowly.
+constexpr int BurstGapMs = 8;
 
 // Colours the terminal claims in its terminfo entry, or -1 when unknown.
 int TerminfoColors(int fd) {
@@ -94,7 +99,8 @@ class TerminalHost : public platform::Host {
   void Sleep(unsigned milliseconds) override;
   bool HasMouse() const override { return mouse_; }
   void GraphicsModeChanged(bool graphicsOpen) override;
-  bool ReadStandardInput(std::string& text) override;
+  long ReadStandardInput(char* buffer, size_t size) override;
+  void StandardInputDone() override;
   void Finish() override;
 
  private:
@@ -102,8 +108,11 @@ class TerminalHost : public platform::Host {
   // limit); returns early once something was delivered when UntilInput is set. True when
   // something was delivered.
   bool Pump(int timeoutMs, bool untilInput);
-  bool Deliver(const std::vector<InputEvent>& events);
+  // Hands the events to the platform; the first key goes on the burst of the keys
+  // delivered before it when ContinuesBurst is set, the others always.
+  bool Deliver(const std::vector<InputEvent>& events, bool continuesBurst = false);
   void HandleWakeups();
+  void ChooseColors(int terminfoColors);
   void MeasureTerminal();
   void RedrawAll();
   void Flush();
@@ -124,13 +133,31 @@ class TerminalHost : public platform::Host {
   TerminalGraphicsCaps caps_;
   GraphicsFrameMemo memo_;
   ShownGraphics shownGraphics_;
+  MapDrawingRecorder mapDrawing_;  // the map's drawing, kept for the text map
   bool finished_ = false;
   int hangups_ = 0;
+  bool typing_ = false;  // the terminal is handed over for a text typed as standard input
 };
 
 TerminalHost::~TerminalHost() { Finish(); }
 
-bool TerminalHost::Open(std::string& error) {
+// The terminal's raw modes: raw keys, but Ctrl-C and Ctrl-Z keep their signals; no flow
+// control, so Ctrl-S and Ctrl-Q arrive as keys; reads never block (select does the waiting).
+termios RawModesOf(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Opens /dev/tty with its modes saved, and the pipe through which signal handlers wake
+// the host's loop.
+bool OpenTerminalDevice(std::string& error) {
   ttyFd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (ttyFd < 0 || tcgetattr(ttyFd, &savedTermios) != 0) {
     error = std::string("Kein Terminal gefunden (/dev/tty: ") + std::strerror(errno) +
@@ -149,24 +176,18 @@ bool TerminalHost::Open(std::string& error) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
+  return true;
+}
 
+bool TerminalHost::Open(std::string& error) {
+  if (!OpenTerminalDevice(error)) return false;
   style_.Utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   const int terminfoColors = TerminfoColors(ttyFd);
   if (terminfoColors >= 0) LoadKeypadStrings();
   decoder_.Utf8 = style_.Utf8;
   decoder_.EscapeDelayMs = EscapeDelayFromEnvironment(std::getenv("ESCDELAY"));
   mouse_ = std::getenv("STERNKAT_NO_MOUSE") == nullptr;
-
-  // Raw keys, but Ctrl-C and Ctrl-Z keep their signals; no flow control, so Ctrl-S and
-  // Ctrl-Q arrive as keys; reads never block (select does the waiting).
-  rawTermios = savedTermios;
-  rawTermios.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
-                                               IGNCR | ICRNL | IXON);
-  rawTermios.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  rawTermios.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  rawTermios.c_cflag |= CS8;
-  rawTermios.c_cc[VMIN] = 0;
-  rawTermios.c_cc[VTIME] = 0;
+  rawTermios = RawModesOf(savedTermios);
 
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
@@ -177,19 +198,22 @@ bool TerminalHost::Open(std::string& error) {
   terminalWanted = 1;
   TakeTerminal();
   MeasureTerminal();
-  // Terminfo's colour count is a floor: a terminal that answers for colour 15 shows 16.
+  ChooseColors(terminfoColors);
+  return true;
+}
+
+// Terminfo's colour count is a floor: a terminal that answers for colour 15 shows 16.
+void TerminalHost::ChooseColors(int terminfoColors) {
   const ColorQuestion question = ColorDepthQuestion(std::getenv("TERM"), std::getenv("COLORTERM"),
                                                     terminfoColors, std::getenv("STERNKAT_COLORS"));
   style_.Colors = question.Known;
-  if (question.Ask) {
-    std::vector<InputEvent> typed;
-    lastByte_ = Clock::now();
-    const ProbeAnswers answers =
-        RunTerminalProbe(ttyFd, ttyFd, ColorProbeQueries(), ColorProbeTimeoutMs, decoder_, typed);
-    style_.Colors = answers.PaletteAnswered ? ColorDepth::Sixteen : ColorDepth::Eight;
-    Deliver(typed);
-  }
-  return true;
+  if (!question.Ask) return;
+  std::vector<InputEvent> typed;
+  lastByte_ = Clock::now();
+  const ProbeAnswers answers =
+      RunTerminalProbe(ttyFd, ttyFd, ColorProbeQueries(), ColorProbeTimeoutMs, decoder_, typed);
+  style_.Colors = answers.PaletteAnswered ? ColorDepth::Sixteen : ColorDepth::Eight;
+  Deliver(typed);
 }
 
 void TerminalHost::Flush() {
@@ -234,8 +258,13 @@ void TerminalHost::Present() {
     // The picture is looked at only when something may have changed it, and sent only
     // where it did change.
     if (GraphicsFrameDue(memo_, columns_, rows_)) {
-      out_ += UpdateGraphicsFrame(caps_, columns_, rows_, CaptureGraphicsPlanes(), memo_.Cursor,
-                                  shownGraphics_);
+      if (caps_.Protocol == PixelProtocol::Text) {
+        out_ += UpdateTextMapFrame(caps_, columns_, rows_, mapDrawing_.Ops(), ShownPalette(),
+                                   memo_.Cursor, shownGraphics_);
+      } else {
+        out_ += UpdateGraphicsFrame(caps_, columns_, rows_, CaptureGraphicsPlanes(), memo_.Cursor,
+                                    shownGraphics_);
+      }
     }
     Flush();
     return;
@@ -284,20 +313,22 @@ void TerminalHost::HandleWakeups() {
     if (columns_ != oldColumns || rows_ != oldRows || wasTooSmall != tooSmall_) redraw = true;
   }
   if (redraw && terminalTaken) {
+    decoder_.Pasting = false;  // a paste broken off by Ctrl-Z is over
     RedrawAll();
     Present();
   }
 }
 
-bool TerminalHost::Deliver(const std::vector<InputEvent>& events) {
+bool TerminalHost::Deliver(const std::vector<InputEvent>& events, bool continuesBurst) {
+  using platform::KeyArrival;
   bool delivered = false;
   for (const InputEvent& event : events) {
     if (event.What == InputEvent::Type::Key) {
-      if (event.Ascii == 0) {
-        platform::PushExtendedKey(event.Scan);
-      } else {
-        platform::PushKey(event.Ascii, event.Scan);
-      }
+      const KeyArrival arrival = event.Pasted ? KeyArrival::Pasted
+                                 : continuesBurst ? KeyArrival::WithPrevious
+                                                  : KeyArrival::Alone;
+      platform::PushKey(event.Ascii, event.Scan, arrival);
+      continuesBurst = true;
       delivered = true;
     } else if (event.What == InputEvent::Type::Mouse && mouse_ && graphics_ &&
                platform::GraphicsActive()) {
@@ -342,10 +373,11 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
         hangups_ = 0;
         readSomething = true;
         ++reads;
+        const bool continuesBurst = MillisecondsSince(lastByte_) < BurstGapMs;
         lastByte_ = Clock::now();
         events.clear();
         DecodeBytes(decoder_, std::string_view(bytes, static_cast<size_t>(n)), events);
-        delivered = Deliver(events) || delivered;
+        delivered = Deliver(events, continuesBurst) || delivered;
       } else if ((n == 0 || (errno != EINTR && errno != EAGAIN)) && ++hangups_ >= 3) {
         // Readable yet empty, again and again: the terminal has gone away, as SIGHUP says.
         terminalWanted = 0;
@@ -386,14 +418,23 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
     graphics_ = true;
     memo_ = GraphicsFrameMemo{};
     shownGraphics_ = ShownGraphics{};
+    const bool textMap = caps_.Protocol == PixelProtocol::Text;
+    if (textMap) {
+      // The text map is laid out from the drawing, which is kept from now on.
+      mapDrawing_.Clear();
+      platform::SetDrawingRecorder(&mapDrawing_);
+    }
     out_ += ClearGraphicsFrame(caps_);
     out_ += HideCursorSequence;  // the text cursor has no place on the picture
     if (mouse_) {
-      mouseReporting = caps_.SgrPixelMouse ? 2 : 1;
+      // A click on the text map stands for its cell, so cell reports are all it needs.
+      const bool pixelMouse = caps_.SgrPixelMouse && !textMap;
+      mouseReporting = pixelMouse ? 2 : 1;
       out_ += MouseOnSequence;
-      if (caps_.SgrPixelMouse) out_ += PixelMouseOnSequence;
+      if (pixelMouse) out_ += PixelMouseOnSequence;
     }
   } else {
+    if (platform::ActiveDrawingRecorder() == &mapDrawing_) platform::SetDrawingRecorder(nullptr);
     if (graphics_) out_ += ClearGraphicsFrame(caps_);
     if (mouseReporting) out_ += MouseOffSequence;
     mouseReporting = 0;
@@ -414,22 +455,34 @@ bool StandardInputIsTheTerminal() {
 // console did under DOS, the person types the text in the terminal's line mode, each line
 // shown as it is typed, until Ctrl-D. The main screen is shown meanwhile, so the typed
 // lines stay readable there after the end; then the program's screen comes back.
-bool TerminalHost::ReadStandardInput(std::string& text) {
-  if (finished_ || !StandardInputIsTheTerminal()) return Host::ReadStandardInput(text);
-  Flush();
-  terminalWanted = 0;  // Ctrl-Z and fg meanwhile leave the line mode as it is
-  RestoreTerminal();
-  WriteRaw(style_.Utf8 ? ReportPromptUtf8 : ReportPromptAscii);
-  const bool ok = Host::ReadStandardInput(text);
+long TerminalHost::ReadStandardInput(char* buffer, size_t size) {
+  if (!typing_ && (finished_ || !StandardInputIsTheTerminal()))
+    return Host::ReadStandardInput(buffer, size);
+  if (!typing_) {
+    Flush();
+    terminalWanted = 0;  // Ctrl-Z and fg meanwhile leave the line mode as it is
+    RestoreTerminal();
+    WriteRaw(style_.Utf8 ? ReportPromptUtf8 : ReportPromptAscii);
+    typing_ = true;
+  }
+  const long got = Host::ReadStandardInput(buffer, size);
+  if (got <= 0) StandardInputDone();
+  return got;
+}
+
+void TerminalHost::StandardInputDone() {
+  if (!typing_) return;
+  typing_ = false;
   terminalWanted = 1;
   TakeTerminal();
+  decoder_.Pasting = false;
   MeasureTerminal();
   RedrawAll();
   Present();
-  return ok;
 }
 
 void TerminalHost::Finish() {
+  if (platform::ActiveDrawingRecorder() == &mapDrawing_) platform::SetDrawingRecorder(nullptr);
   if (finished_ || ttyFd < 0) return;
   if (graphics_ && probed_ && terminalTaken) out_ += ClearGraphicsFrame(caps_);
   Flush();

@@ -52,6 +52,11 @@ bool TakeCsiReply(std::string_view body, char final, ProbeAnswers& answers) {
       answers.CellWidth = Number(parts[2]);
       return true;
     }
+    if (parts.size() == 3 && parts[0] == "4") {
+      answers.TextAreaHeight = Number(parts[1]);
+      answers.TextAreaWidth = Number(parts[2]);
+      return true;
+    }
   }
   if (final == 'y' && body.rfind("?1016;", 0) == 0 && body.back() == '$') {
     std::string_view state = body.substr(6, body.size() - 7);
@@ -96,9 +101,9 @@ bool TakeProbeReply(std::string_view reply, ProbeAnswers& answers) {
 
 std::string GraphicsProbeQueries(bool inTmux, bool askCellSize) {
   std::string queries = Passthrough("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", inTmux);
-  if (askCellSize) queries += Passthrough("\x1b[16t", inTmux);
+  if (askCellSize) queries += Passthrough("\x1b[16t\x1b[14t", inTmux);
   queries += "\x1b[?1016$p\x1b[>0q";
-  return queries + Passthrough(std::string(Da1Query), inTmux);
+  return queries + std::string(Da1Query);
 }
 
 std::string ColorProbeQueries() { return "\x1b]4;15;?\x1b\\" + std::string(Da1Query); }
@@ -143,7 +148,22 @@ std::optional<PixelProtocol> ForcedPixelProtocol(const char* value) {
   if (name == "kitty") return PixelProtocol::Kitty;
   if (name == "sixel") return PixelProtocol::Sixel;
   if (name == "blocks") return PixelProtocol::Blocks;
+  if (name == "text") return PixelProtocol::Text;
   return std::nullopt;
+}
+
+void CellSizeFromReports(const winsize& size, const ProbeAnswers& answers, int& cellWidth,
+                         int& cellHeight) {
+  cellWidth = cellHeight = 0;
+  if (size.ws_col == 0 || size.ws_row == 0) return;
+  auto take = [&](int width, int height) {
+    if (cellWidth != 0 || !PlausibleCell(width, height)) return;
+    cellWidth = width;
+    cellHeight = height;
+  };
+  take(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+  take(answers.CellWidth, answers.CellHeight);
+  take(answers.TextAreaWidth / size.ws_col, answers.TextAreaHeight / size.ws_row);
 }
 
 TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
@@ -153,18 +173,12 @@ TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
   const char* tmux = std::getenv("TMUX");
   caps.InTmux = tmux && *tmux;
   winsize size{};
-  if (ioctl(ttyOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      PlausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row)) {
-    caps.CellWidthPx = size.ws_xpixel / size.ws_col;
-    caps.CellHeightPx = size.ws_ypixel / size.ws_row;
-  }
+  if (ioctl(ttyOut, TIOCGWINSZ, &size) != 0) size = winsize{};
+  CellSizeFromReports(size, ProbeAnswers{}, caps.CellWidthPx, caps.CellHeightPx);
   const ProbeAnswers answers =
       RunTerminalProbe(ttyIn, ttyOut, GraphicsProbeQueries(caps.InTmux, caps.CellWidthPx == 0),
                        timeoutMs, decoder, typed);
-  if (caps.CellWidthPx == 0 && PlausibleCell(answers.CellWidth, answers.CellHeight)) {
-    caps.CellWidthPx = answers.CellWidth;
-    caps.CellHeightPx = answers.CellHeight;
-  }
+  CellSizeFromReports(size, answers, caps.CellWidthPx, caps.CellHeightPx);
   caps.SgrPixelMouse = answers.PixelMouse;
   // xterm defines pixel reports as counted from 1, as cells are; kitty counts from 0.
   caps.PixelOrigin = answers.TerminalName.rfind("kitty", 0) == 0 ? 0 : 1;
@@ -174,6 +188,8 @@ TerminalGraphicsCaps ProbeTerminalGraphics(int ttyIn, int ttyOut, int timeoutMs,
     caps.Protocol = PixelProtocol::Kitty;
   } else if (answers.SixelInDa1) {
     caps.Protocol = PixelProtocol::Sixel;
+  } else {
+    caps.Protocol = PixelProtocol::Text;  // no pixels: the map in character cells
   }
   return caps;
 }

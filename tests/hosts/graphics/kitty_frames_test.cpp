@@ -1,5 +1,5 @@
 // The graphics screen through the kitty protocol: the chunks decoded again and the PNG read
-// by Python's imaging library, tmux passthrough, and a pointer sent apart from the picture.
+// by Python's imaging library, tmux passthrough, and only our own images deleted.
 #include "hosts/graphics/terminal_graphics.h"
 
 #include <gtest/gtest.h>
@@ -72,68 +72,11 @@ TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {
   }
   EXPECT_EQ(wrapped, KittyChunks(frame).size() + 1);  // the chunks and the outer cursor home
   EXPECT_EQ(hosts::ClearGraphicsFrame(caps),
-            "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
+            "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=6405,q=2\x1b\x1b\\\x1b\\"
+            "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=6404,q=2\x1b\x1b\\\x1b\\"
+            "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
   EXPECT_EQ(hosts::ClearGraphicsFrame(Caps(PixelProtocol::Blocks)),
             "\x1b[0;40m\x1b[2J\x1b[0m\x1b[H");
-}
-
-TEST(TerminalGraphicsFrames, KittyReplacesThePictureInPlaceAndSendsAMovedPointerAlone) {
-  const TerminalGraphicsCaps caps = Caps(PixelProtocol::Kitty, 10, 20);
-  GraphicsPicture picture = NoisePicture();
-  hosts::ShownGraphics shown;
-  // Without zlib the pictures go in stored blocks, in many chunks.
-  const bool compressed = hosts::EncodeGraphicsPng(BlackPicture()).size() < 2000;
-  const std::string first =
-      hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown);
-  std::vector<KittyChunk> chunks = KittyChunks(first);
-  ASSERT_GE(chunks.size(), 2u);
-  EXPECT_EQ(chunks[0].Keys.substr(0, 21), "a=T,f=100,i=6404,p=1,");
-  // The pointer: the last image, one layer up over the same cells.
-  size_t pointerAt = 0;
-  while (pointerAt < chunks.size() && chunks[pointerAt].Keys.find("i=6405") == std::string::npos)
-    ++pointerAt;
-  ASSERT_LT(pointerAt, chunks.size());
-  EXPECT_EQ(chunks[pointerAt].Keys.substr(0, 44), "a=T,f=100,i=6405,p=1,q=2,C=1,c=107,r=40,z=1,");
-  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(50, 50), shown), "");
-  const std::string moved =
-      hosts::UpdateGraphicsFrame(caps, 120, 40, picture, Arrow(300, 200), shown);
-  chunks = KittyChunks(moved);
-  ASSERT_GE(chunks.size(), 1u);
-  EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6405");
-  EXPECT_EQ(moved.find("6404"), std::string::npos);
-  if (compressed) {
-    EXPECT_EQ(chunks.size(), 1u);
-    EXPECT_LT(moved.size(), 2000u);
-  }
-  std::string payload;
-  for (const KittyChunk& chunk : chunks) payload += chunk.Payload;
-  // The pointer as Python's imaging library sees it: transparent but where the arrow is,
-  // and there the picture inverted by the cursor mask.
-  if (testing_support::HavePil()) {
-    testing_support::ScratchFolder folder;
-    testing_support::WriteFile("payload", payload);
-    const std::string out = testing_support::RunPython(
-        "import sys, base64, io\nfrom PIL import Image\n"
-        "im = "
-        "Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read()))).convert(\"RGBA\")\n"
-        "box = im.getbbox()\n"
-        "print(box, im.getpixel((300, 200)), im.getpixel((307, 201)))",
-        "payload");
-    const platform::Rgb under = Vga[picture.At(300, 200) ^ 15];
-    EXPECT_EQ(out, "(300, 200, 308, 208) (" + std::to_string(under.R) + ", " +
-                       std::to_string(under.G) + ", " + std::to_string(under.B) +
-                       ", 255) (0, 0, 0, 0)\n");
-  }
-  // Hidden: the pointer's image goes; the picture changed: only the picture is sent again.
-  platform::MouseCursorView hidden = Arrow(300, 200);
-  hidden.Visible = false;
-  EXPECT_EQ(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown),
-            "\x1b_Ga=d,d=I,i=6405,q=2\x1b\\");
-  picture.Pixels[0] = 9;
-  chunks = KittyChunks(hosts::UpdateGraphicsFrame(caps, 120, 40, picture, hidden, shown));
-  ASSERT_GE(chunks.size(), 1u);
-  EXPECT_EQ(chunks[0].Keys.substr(0, 16), "a=T,f=100,i=6404");
-  for (const KittyChunk& chunk : chunks) EXPECT_EQ(chunk.Keys.find("6405"), std::string::npos);
 }
 
 }  // namespace

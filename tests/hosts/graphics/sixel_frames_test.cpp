@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "hosts/graphics/frame_readers.h"
 #include "hosts/pty_session.h"
@@ -43,6 +44,37 @@ TEST(TerminalGraphicsSixel, ShrinksToASmallTerminalKeepingThinLines) {
   for (int x = 0; x < image.Width; ++x) {
     ASSERT_EQ(image.Pixels[lineRow * image.Width + x], 12) << x;
     ASSERT_EQ(image.Pixels[(lineRow + 1) * image.Width + x], 0) << x;
+  }
+}
+
+// A picture that does not end on a cell boundary: the image still covers whole cells, the
+// rest painted black, since mlterm paints what an image leaves of a cell in its own
+// (white) background. The picture itself keeps its size.
+TEST(TerminalGraphicsSixel, ImageCoversWholeCellsWithTheRestBlack) {
+  struct Case {
+    int Columns, Rows, CellW, CellH;
+    int PictureW, PictureH, ImageW, ImageH;
+  };
+  for (Case c : {Case{80, 25, 10, 19, 608, 456, 610, 456},  // mlterm: 60.8 cells wide
+                 Case{100, 40, 6, 13, 600, 450, 600, 455},  // 34.6 cells high
+                 Case{80, 30, 10, 20, 640, 480, 640, 480}}) {
+    GraphicsPicture picture = NoisePicture();
+    const std::string frame = hosts::RenderGraphicsFrame(
+        Caps(PixelProtocol::Sixel, c.CellW, c.CellH), c.Columns, c.Rows, picture);
+    const SixelImage image = ReadSixel(frame);
+    const std::string what = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+    ASSERT_EQ(image.Width, c.ImageW) << what;
+    ASSERT_EQ(image.Height, c.ImageH) << what;
+    const std::vector<uint8_t> reduced = hosts::ReducePicture(picture, c.PictureW, c.PictureH);
+    int wrong = 0;
+    for (int y = 0; y < image.Height; ++y) {
+      for (int x = 0; x < image.Width; ++x) {
+        const bool inPicture = x < c.PictureW && y < c.PictureH;
+        const int expected = inPicture ? reduced[static_cast<size_t>(y) * c.PictureW + x] : 0;
+        wrong += image.Pixels[static_cast<size_t>(y) * image.Width + x] != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << what;
   }
 }
 

@@ -391,6 +391,29 @@ TEST(KeyDecoder, KeysAndMouseReportsMixed) {
   EXPECT_EQ(events[3].Ascii, 'b');
 }
 
+// The markers of a bracketed paste give no key; the keys between them are marked pasted,
+// whole or byte by byte, an Enter and an arrow inside the paste among them.
+TEST(KeyDecoder, BracketedPasteMarksItsKeysAndDropsTheMarkers) {
+  const std::string bytes = "a\x1b[200~1,5\r\x1b[A\x1b[201~b";
+  const Keys keys = {{'a', 30}, {'1', 2}, {',', 51}, {'5', 6}, {13, 28}, {0, 72}, {'b', 48}};
+  const std::vector<bool> pasted = {false, true, true, true, true, true, false};
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "byte by byte" : "whole");
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    if (split) {
+      events = DecodeSplit(decoder, bytes);
+    } else {
+      DecodeBytes(decoder, bytes, events);
+    }
+    EXPECT_EQ(KeysOf(events), keys);
+    std::vector<bool> marks;
+    for (const InputEvent& e : events) marks.push_back(e.Pasted);
+    EXPECT_EQ(marks, pasted);
+    EXPECT_FALSE(decoder.Pasting);
+  }
+}
+
 // ---- the same path through the terminal host, on a pseudo-terminal ------------------------
 
 using pty_session::PtyChild;
@@ -450,6 +473,72 @@ TEST(TerminalHostOnPty, KeysComeFromTheTerminalAndEscWaitsForItsDelay) {
   ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ECHO);
+  close(child.Master);
+  close(child.Results);
+}
+
+// The child: reads keys as the program's screens do, dropping what was typed ahead before
+// each key, and reports each as "ascii,scan;"; after an "s" it is busy for a while, as a
+// slow redraw is, without reading the terminal. Ends with Enter.
+void ReadKeysWithSlowRedraws(int results) {
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
+  platform::ResetTextScreen();
+  platform::WriteLn("Bereit");
+  for (;;) {
+    platform::DropKeysTypedAhead();
+    const int ascii = platform::ReadKey();
+    const int scan = ascii == 0 ? platform::ReadKey() : 0;
+    const std::string entry = std::to_string(ascii) + "," + std::to_string(scan) + ";";
+    (void)!write(results, entry.data(), entry.size());
+    if (ascii == 13) break;
+    if (ascii == 's') std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+// Text that reaches the terminal in one burst and pasted text arrive whole; a key held
+// down while the program is busy does not pile up. Bracketed paste is on while the host
+// runs, off while it is stopped with Ctrl-Z and on the way out.
+TEST(TerminalHostOnPty, BurstsAndPastesArriveWholeWhileKeysHeldDuringARedrawAreDropped) {
+  PtyChild child = pty_session::StartUnderShell(ReadKeysWithSlowRedraws);
+  ASSERT_GT(child.Pid, 0);
+  std::string screen, results;
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "Bereit", 3000)) << Printable(screen);
+  EXPECT_NE(screen.find("\x1b[?2004h"), std::string::npos) << Printable(screen);
+
+  Type(child.Master, "12");  // pasted without markers, or typed quickly over SSH
+  ASSERT_TRUE(ReadUntil(child.Results, results, "50,0;", 3000)) << results;
+  Type(child.Master, "\x1a");  // Ctrl-Z; the shell continues the job at once
+  ASSERT_TRUE(ReadUntil(child.Results, results, "[continued]", 3000)) << results;
+  pty_session::ReadQuiet(child.Master, screen, 100);
+  const size_t stopped = screen.rfind("\x1b[?2004l");
+  ASSERT_NE(stopped, std::string::npos) << Printable(screen);
+  EXPECT_NE(screen.find("\x1b[?2004h", stopped), std::string::npos) << Printable(screen);
+  Type(child.Master, "s");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "115,0;", 3000)) << results;
+  for (int i = 0; i < 5; ++i) {  // the key repeats while the program is busy
+    Type(child.Master, "\x1b[B");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  Type(child.Master, "s");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "115,0;115,0;", 3000)) << results;
+  Type(child.Master, "\x1b[200~7,");  // a paste, in two pieces, while the program is busy
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  Type(child.Master, "5\x1b[201~");
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  Type(child.Master, "\r");
+
+  ASSERT_TRUE(ReadUntil(child.Results, results, "13,0;", 3000)) << results;
+  EXPECT_EQ(WaitForChild(child.Pid), 0);
+  results += ReadAll(child.Results);
+  EXPECT_EQ(results, "49,0;50,0;[stopped][continued]115,0;115,0;55,0;44,0;53,0;13,0;");
+  pty_session::ReadQuiet(child.Master, screen, 100);
+  const size_t off = screen.rfind("\x1b[?2004l");
+  ASSERT_NE(off, std::string::npos) << Printable(screen);
+  EXPECT_LT(off, screen.rfind("\x1b[?1049l"));
   close(child.Master);
   close(child.Results);
 }

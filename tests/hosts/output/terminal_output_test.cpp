@@ -260,7 +260,9 @@ void ReadReportFromTheTerminal(int results) {
   host->Present();
   platform::DosFile report;
   platform::ResetText(report, "");
-  const std::string text = "[" + report.Text + "]";
+  std::string text = "[";
+  while (!platform::Eof(report)) text += platform::ReadLn(report) + "\n";
+  text += "]";
   (void)!write(results, text.data(), text.size());
   platform::WriteLn("Fertig");
   const std::string key = "k" + std::to_string(platform::ReadKey()) + ";";
@@ -279,6 +281,8 @@ TEST(TerminalHostStandardInput, AReportTypedOnTheTerminalIsReadInLineModeUntilCt
   EXPECT_TRUE(ReadUntil(child.Master, screen, "Strg-D", 3000)) << Printable(screen);
   const size_t handedOver = screen.rfind("\x1b[?1049l");
   EXPECT_NE(handedOver, std::string::npos);
+  // Without bracketed paste, so a pasted report reaches the import without its markers.
+  EXPECT_NE(screen.rfind("\x1b[?2004l"), std::string::npos) << Printable(screen);
   termios modes{};
   ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
   EXPECT_TRUE(modes.c_lflag & ICANON);
@@ -294,6 +298,7 @@ TEST(TerminalHostStandardInput, AReportTypedOnTheTerminalIsReadInLineModeUntilCt
   std::string after;
   EXPECT_TRUE(ReadUntil(child.Master, after, "Fertig", 3000)) << Printable(after);
   EXPECT_NE(after.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(after.find("\x1b[?2004h"), std::string::npos);
   EXPECT_NE(after.find("Bereit"), std::string::npos);
   ASSERT_EQ(tcgetattr(child.Master, &modes), 0);
   EXPECT_FALSE(modes.c_lflag & ICANON);

@@ -21,6 +21,7 @@ namespace {
 void ShowMapUntilEnter(int results) {
   setenv("LANG", "C.UTF-8", 1);
   setenv("STERNKAT_COLORS", "16", 1);
+  setenv("STERNKAT_GRAPHICS", "blocks", 1);  // the planes' pixels, not a drawing
   for (const char* name : {"LC_ALL", "LC_CTYPE", "TMUX", "STERNKAT_NO_MOUSE"}) unsetenv(name);
   auto host = pty_session::InstallTerminalHost(results);
   if (!host) return;
@@ -52,7 +53,7 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   ASSERT_GT(child.Pid, 0);
   std::string screen, results;
   ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[c", 3000)) << Printable(screen);
-  Type(child.Master, "\x1b[?62c");  // no pictures: half blocks
+  Type(child.Master, "\x1b[?62c");  // no pictures; half blocks as asked
   ASSERT_TRUE(ReadUntil(child.Results, results, "[map]", 3000)) << results;
   ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[0;34;44m", 3000)) << Printable(screen);
   ReadQuiet(child.Master, screen, 100);

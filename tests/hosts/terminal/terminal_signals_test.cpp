@@ -62,6 +62,7 @@ void ExpectLineModeAgain(int master, const std::string& screen) {
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_NE(screen.find("\x1b[?1049l"), std::string::npos) << Printable(screen);  // main screen
   EXPECT_NE(screen.find("\x1b[?25h"), std::string::npos);  // cursor shown again
+  EXPECT_NE(screen.find("\x1b[?2004l"), std::string::npos);  // no paste markers in the shell
 }
 
 // The signals whose default action ends a process; the two that glibc keeps for itself
