@@ -3,7 +3,6 @@
 
 #include <iostream>
 
-#include "console/startup.h"
 #include "platform/dos.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
@@ -17,7 +16,7 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   }
   // A command that saves holds the catalogue as the program does; one that only reads needs
   // no lock, since a save replaces the whole file at once.
-  if (forSaving) console::LockCatalogue();
+  if (forSaving) store::LockCatalogue();
   store::CreateListHead();
   if (!store::LoadDataFile(store::ListHead) && !quiet)
     std::cerr << "sternkat: Hinweis: " << platform::EscapedForTerminal(store::DataFilePath())
