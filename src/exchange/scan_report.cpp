@@ -112,9 +112,6 @@ Coordinates SplitCoordinates(std::string_view rest) {
   return c;
 }
 
-// Counts in a report keep their lowest 8 bits.
-uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
-
 // The console line that shows one object taken from the report.
 void Echo(int32_t x, int32_t y, int32_t z, std::string_view label) {
   platform::Write(console::IntToStr(x) + "/" + console::IntToStr(y) + "/" + console::IntToStr(z) +
@@ -200,12 +197,12 @@ void ReadPlanetaryScan(ReportReading& r) {
   ReadKeyLine(r);
   if (r.KeyCode != KeyCounts) return;
   std::string_view rest = After(r.Line, KeyLength(KeyCounts));
-  const uint8_t planets = LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
+  const uint8_t planets = store::LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
   // Removes everything up to and including the first "und " (three characters when the
   // line has none).
   const size_t und = rest.find("und ");
   rest.remove_prefix(std::min(rest.size(), (und == std::string_view::npos ? 0 : und + 1) + 3));
-  const uint8_t moons = LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
+  const uint8_t moons = store::LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
   ReportObject(r, store::KindPS, r.Ship, planets, moons, name, [&] {
     return "Planetensystem : " + name + "  PL : " + console::IntToStr(planets) +
            "  MN : " + console::IntToStr(moons);

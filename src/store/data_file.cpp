@@ -46,15 +46,14 @@ void ObjectToRecord(const SpaceObject& o, ObjectRecord& r) {
   PutLong(r, OffY, o.Y);
   PutLong(r, OffZ, o.Z);
   r[OffKind] = o.Kind;
-  if (o.Kind == KindPS) {
+  const KindFields carried = FieldsOfKind(o.Kind);
+  if (carried.Name) {
     size_t length = std::min(o.Name.size(), MaxNameLength);
     r[OffNameLength] = static_cast<uint8_t>(length);
     for (size_t i = 0; i < length; ++i) r[OffName + i] = static_cast<uint8_t>(o.Name[i]);
-    PutWord(r, OffMoons, o.Moons);
-    PutWord(r, OffPlanets, o.PlanetsOrStars);
-  } else if (o.Kind == KindOP) {
-    PutWord(r, OffPlanets, o.PlanetsOrStars);
   }
+  if (carried.Moons) PutWord(r, OffMoons, o.Moons);
+  if (carried.Count()) PutWord(r, OffPlanets, o.PlanetsOrStars);
 }
 
 void RecordToObject(const ObjectRecord& r, SpaceObject& o) {
@@ -62,14 +61,13 @@ void RecordToObject(const ObjectRecord& r, SpaceObject& o) {
   o.Y = GetLong(r, OffY);
   o.Z = GetLong(r, OffZ);
   o.Kind = r[OffKind];
-  if (o.Kind == KindPS) {
+  const KindFields carried = FieldsOfKind(o.Kind);
+  if (carried.Name) {
     size_t length = std::min<size_t>(r[OffNameLength], MaxNameLength);
     o.Name.assign(reinterpret_cast<const char*>(&r[OffName]), length);
-    o.Moons = GetWord(r, OffMoons);
-    o.PlanetsOrStars = GetWord(r, OffPlanets);
-  } else if (o.Kind == KindOP) {
-    o.PlanetsOrStars = GetWord(r, OffPlanets);
   }
+  if (carried.Moons) o.Moons = GetWord(r, OffMoons);
+  if (carried.Count()) o.PlanetsOrStars = GetWord(r, OffPlanets);
 }
 
 void SetDataFilePath(const std::string& path) { chosenPath = path; }

@@ -26,6 +26,20 @@ std::string_view KindCode(ObjectKind kind) { return kind < KindCount ? KindCodes
 std::string_view KindName(ObjectKind kind) { return kind < KindCount ? KindNames[kind] : "??"; }
 bool IsKindVisible(ObjectKind kind) { return kind >= KindCount || KindVisible[kind]; }
 
+std::optional<ObjectKind> KindOfCode(std::string_view code) {
+  for (int kind = 0; kind < KindCount; ++kind)
+    if (code == KindCodes[kind]) return static_cast<ObjectKind>(kind);
+  return std::nullopt;
+}
+
+void SetKindFields(SpaceObject& object, int16_t planetsOrStars, int16_t moons,
+                   std::string_view name) {
+  const KindFields carried = FieldsOfKind(object.Kind);
+  if (carried.Count()) object.PlanetsOrStars = planetsOrStars;
+  if (carried.Moons) object.Moons = moons;
+  if (carried.Name) object.Name = name;
+}
+
 namespace {
 
 using enum platform::Color;
