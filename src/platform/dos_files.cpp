@@ -426,13 +426,26 @@ void ResetText(DosFile& file, const std::string& name, std::function<void(std::s
   ReadTextBlock(file);
 }
 
+namespace {
+// Where the first line of the text ends: its first CR or LF (two searches for one byte
+// each, which the library does many bytes at a time).
+size_t LineEnd(std::string_view text) {
+  const void* lf = std::memchr(text.data(), '\n', text.size());
+  const size_t lfAt =
+      lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* cr = std::memchr(text.data(), '\r', lfAt);
+  if (cr) return static_cast<size_t>(static_cast<const char*>(cr) - text.data());
+  return lf ? lfAt : std::string_view::npos;
+}
+}  // namespace
+
 std::string ReadLn(DosFile& file, size_t maxLength) {
   if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
   std::string line;
   for (;;) {
     if (file.TextPos >= file.Buffer.size() && !ReadTextBlock(file)) return line;
     const std::string_view rest = std::string_view(file.Buffer).substr(file.TextPos);
-    const size_t end = rest.find_first_of("\r\n");
+    const size_t end = LineEnd(rest);
     const size_t length = end == std::string_view::npos ? rest.size() : end;
     if (line.size() < maxLength)
       line.append(rest.substr(0, std::min(length, maxLength - line.size())));
