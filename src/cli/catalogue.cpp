@@ -3,7 +3,6 @@
 
 #include <iostream>
 
-#include "console/startup.h"
 #include "history/history.h"
 #include "platform/dos.h"
 #include "platform/program_dir.h"
@@ -30,7 +29,7 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   }
   // A command that saves holds the catalogue as the program does; one that only reads needs
   // no lock, since a save replaces the whole file at once.
-  if (forSaving) console::LockCatalogue();
+  if (forSaving) store::LockCatalogue();
   store::CreateListHead();
   if (!store::LoadDataFile(store::ListHead) && !quiet)
     std::cerr << "sternkat: Hinweis: " << platform::EscapedForTerminal(store::DataFilePath())
