@@ -35,7 +35,7 @@ std::string UsageText() {
          "  --export FORMAT [DATEI]\n"
          "                      den Katalog ausgeben: exp (wie E), csv oder json\n"
          "      --bezug X,Y,Z   csv und json mit der Entfernung von diesem Punkt\n"
-         "  --karte DATEI       die Sternkarte als Bild: .pcx (wie S), .png oder .svg\n"
+         "  --karte DATEI       die Sternenkarte als Bild: .pcx (wie S), .png oder .svg\n"
          "      --mitte X,Y,Z   Mitte der Karte (sonst der Bezugspunkt 0,0,0)\n"
          "      --bereich D     halbe Breite dX = dZ (mindestens 100, sonst 1500)\n"
          "      --breit         breite Karte ohne Seitenleiste\n"

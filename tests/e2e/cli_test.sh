@@ -276,6 +276,7 @@ if [ -w /dev/full ]; then
     rc=$?
     [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
     grep -q '^sternkat: Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
+    grep -qv '^sternkat: ' "$dir/err.txt" && fail "'$args' into a full disk: a line without 'sternkat: '"
   done
   # The import's lines are lost, its catalogue is saved.
   (cd "$dir" && "$sternkat" --import report.txt > /dev/full 2> /dev/null; echo $? > code.txt)
@@ -317,6 +318,7 @@ for limit in 16000 18000 20000 22000 24000 26000; do
   fi
   if [ "$(code "$dir")" = 255 ]; then
     grep -q 'nicht mehr genug Speicher' "$dir/err.txt" || fail "no memory screen at $limit KiB: $(cat "$dir/err.txt")"
+    grep -qv '^sternkat: ' "$dir/err.txt" && fail "memory screen at $limit KiB: a line without 'sternkat: '"
   fi
 done
 # File names reach the terminal with their control bytes escaped.
