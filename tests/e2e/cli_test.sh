@@ -41,6 +41,16 @@ cp "$dir/out.txt" "$dir/usage.txt"
 for word in -- -l -k -a fx -qz --import --export --karte --liste --katalog --skalierung; do
   grep -q -- "$word" "$dir/out.txt" || fail "--help does not name $word"
 done
+# --help, the man page and the README list the same exit codes.
+codes_of_help() { sed -n '/^Rückgabewerte:/,$p' "$1" | grep -oE '^  [0-9][0-9, ]*' | grep -oE '[0-9]+'; }
+codes_of_man() { sed -n '/^\.SH RÜCKGABEWERT/,/^\.SH BEISPIELE/p' "$1" | grep -E '^\.BR? [0-9]' | grep -oE '[0-9]+'; }
+codes_of_readme() { sed -n '/^#### Exit codes/,/^#/p' "$1" | grep -oE '^\| [0-9][0-9, ]* \|' | grep -oE '[0-9]+'; }
+help_codes=$(codes_of_help "$dir/out.txt" | sort -n | tr '\n' ' ')
+[ -n "$help_codes" ] || fail "--help lists no exit codes"
+for source in "man:$here/../../man/sternkat.6" "readme:$here/../../README.md"; do
+  listed=$(codes_of_"${source%%:*}" "${source#*:}" | sort -n | tr '\n' ' ')
+  [ "$listed" = "$help_codes" ] || fail "exit codes of ${source%%:*} ($listed) differ from --help ($help_codes)"
+done
 run "$dir" --version
 grep -q '^Sternkat 1\.000 ' "$dir/out.txt" || fail "--version: $(cat "$dir/out.txt")"
 # --help anywhere before "--", and -h after the command, is the usage text alone: exit 0,
