@@ -18,7 +18,8 @@ struct OptionRule {
   std::vector<std::string> Commands;
 };
 
-const std::vector<std::string> CatalogueCommands = {"--import", "--export", "--karte", "--liste"};
+const std::vector<std::string> CatalogueCommands = {"--import", "--export",  "--karte", "--liste",
+                                                   "--verlauf", "--neu",    "--objekt", "--kurs"};
 
 const std::vector<OptionRule>& OptionRules() {
   static const std::vector<OptionRule> rules = {
@@ -35,12 +36,18 @@ const std::vector<OptionRule>& OptionRules() {
       {"--skalierung", true, {"--karte"}},
       {"--arten", true, {"--karte", "--liste"}},
       {"--sortiert", false, {"--liste"}},
+      {"--seit", true, {"--neu"}},
+      // Two commands that are options of others as well: the history's columns of the
+      // list and the exports, and the ship's track over the map picture.
+      {"--verlauf", false, {"--liste", "--export"}},
+      {"--kurs", false, {"--karte"}},
   };
   return rules;
 }
 
-const std::vector<std::string> Commands = {"--help",   "--version", "--import",
-                                           "--export", "--karte",   "--liste"};
+const std::vector<std::string> Commands = {"--help",  "--version", "--import", "--export",
+                                           "--karte", "--liste",   "--verlauf", "--neu",
+                                           "--objekt", "--kurs"};
 
 const OptionRule* FindRule(const std::string& name) {
   for (const OptionRule& rule : OptionRules())
@@ -97,8 +104,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     if (IsCommand(name) && equals == std::string::npos) {
-      if (!line.Command.empty())
+      if (!line.Command.empty()) {
+        // --verlauf and --kurs beside a command that takes them are its options.
+        const OptionRule* asOption = FindRule(name);
+        const OptionRule* earlierAsOption = FindRule(line.Command);
+        auto takes = [](const OptionRule* rule, const std::string& command) {
+          return rule && std::find(rule->Commands.begin(), rule->Commands.end(), command) !=
+                             rule->Commands.end();
+        };
+        if (takes(asOption, line.Command)) {
+          given.emplace_back(asOption, "");
+          continue;
+        }
+        if (takes(earlierAsOption, name)) {
+          given.emplace_back(earlierAsOption, "");
+          line.Command = name;
+          continue;
+        }
         throw UsageError("Nur ein Befehl je Aufruf: " + line.Command + " und " + name + ".");
+      }
       line.Command = name;
       continue;
     }

@@ -9,8 +9,10 @@
 #include "cli/output.h"
 #include "exchange/coordinate_index.h"
 #include "exchange/exchange_file.h"
+#include "exchange/import_observer.h"
 #include "exchange/import_text.h"
 #include "exchange/scan_report.h"
+#include "history/history.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
 
@@ -57,7 +59,10 @@ int RunImport(const CommandLine& line) {
       exchange::MergeTally counts;
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
+      // The history hears what the import merged; it records it once the save succeeded.
+      history::FileImport record(fileName, history::FileKind::Report);
       try {
+        exchange::ObservedImport listening(record);
         // Read once, so that a pipe is looked at and imported from the same stream: only
         // its first line tells the kinds apart.
         exchange::ImportFile file;
@@ -65,6 +70,7 @@ int RunImport(const CommandLine& line) {
         const bool exchangeFile =
             line.Has("--austausch") ||
             (!line.Has("--bericht") && LooksLikeExchangeFile(exchange::PeekImportLine(file)));
+        if (exchangeFile) record.Kind = history::FileKind::Exchange;
         counts = exchangeFile ? exchange::MergeExchangeFile(file, options)
                               : exchange::ImportScanReport(file, options);
         if (!exchangeFile && counts.Objects() == 0)
@@ -77,6 +83,7 @@ int RunImport(const CommandLine& line) {
         if (firstError == 0) firstError = exit.Code;
         continue;
       }
+      history::ImportFinished(std::move(record));
       anyRead = true;
       std::cout << shownName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
                 << counts.Unchanged << " unverändert\n";
