@@ -15,6 +15,7 @@
 #include "imaging/png_encoder.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
 #include "starmap/graphics_startup.h"
@@ -34,7 +35,17 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-PictureFormat FormatOf(const std::string& fileName) {
+// The picture's format: as --format names it, else by the file's suffix; standard output
+// ("-") takes PNG unless --format says otherwise.
+PictureFormat FormatOf(const CommandLine& line, const std::string& fileName) {
+  if (line.Has("--format")) {
+    const std::string name = LowerCase(line.Value("--format"));
+    if (name == "pcx") return PictureFormat::Pcx;
+    if (name == "png") return PictureFormat::Png;
+    if (name == "svg") return PictureFormat::Svg;
+    throw UsageError("--format kennt pcx, png und svg, nicht »" + line.Value("--format") + "«.");
+  }
+  if (fileName == "-") return PictureFormat::Png;
   const size_t dot = fileName.find_last_of("./");
   const std::string suffix =
       dot == std::string::npos || fileName[dot] == '/' ? "" : LowerCase(fileName.substr(dot));
@@ -73,7 +84,8 @@ starmap::View ViewOf(const CommandLine& line, const std::string& fileName) {
     const std::vector<bool> shown = ParseKinds("--arten", line.Value("--arten"));
     std::copy(shown.begin(), shown.end(), view.KindVisible.begin());
   }
-  view.PictureName = BaseNameOf(fileName);
+  // Standard output has no name: the panel names the picture as the map starts.
+  if (fileName != "-") view.PictureName = BaseNameOf(fileName);
   return view;
 }
 
@@ -135,7 +147,13 @@ void DrawTrack(const starmap::View& view) {
 int RunMapPicture(const CommandLine& line) {
   if (line.Operands.size() != 1) throw UsageError("--karte braucht genau eine Bilddatei.");
   const std::string& fileName = line.Operands[0];
-  const PictureFormat format = FormatOf(fileName);
+  const PictureFormat format = FormatOf(line, fileName);
+  const bool toStandardOutput = fileName == "-";
+  // A picture's bytes would reach the terminal as commands: only the SVG's text goes there.
+  if (toStandardOutput && format != PictureFormat::Svg && platform::StandardOutputIsTerminal())
+    throw UsageError("--karte - schreibt kein PCX- oder PNG-Bild ins Terminal: die Ausgabe "
+                     "umleiten (> karte.png) oder --format svg angeben.");
+  const std::string outputName = toStandardOutput ? "" : fileName;
   int scale = 1;
   if (line.Has("--skalierung")) {
     if (format != PictureFormat::Png) throw UsageError("--skalierung gilt nur für .png.");
@@ -154,15 +172,19 @@ int RunMapPicture(const CommandLine& line) {
   switch (format) {
     case PictureFormat::Pcx:
       starmap::DrawMap(objects, view);
-      starmap::SavePcx(0, 0, 639, 479, fileName);
+      if (toStandardOutput) {
+        WriteOutput("", starmap::PcxPicture(0, 0, 639, 479));
+      } else {
+        starmap::SavePcx(0, 0, 639, 479, fileName);
+      }
       break;
     case PictureFormat::Png:
       starmap::DrawMap(objects, view);
       if (withTrack) DrawTrack(view);
-      WriteOutput(fileName, PngOfPlanes(scale));
+      WriteOutput(outputName, PngOfPlanes(scale));
       break;
     case PictureFormat::Svg: {
-      OutputStream out(fileName);
+      OutputStream out(outputName);
       SvgRecorder recorder(out);
       {
         const platform::RecordedDrawing recording(recorder);

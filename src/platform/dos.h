@@ -54,6 +54,8 @@ namespace ioerror {
 inline constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4,
                      AccessDenied = 5, DiskRead = 100, DiskWrite = 101, FileNotOpen = 103;
 }
+// True when standard output is a terminal (a picture's bytes must not go there).
+bool StandardOutputIsTerminal();
 // The German wording of an error number, for the run-time report.
 std::string IoErrorText(int ioError);
 // Turns an errno value into the run-time's error number; Writing picks 101 over 100.
