@@ -93,6 +93,8 @@ TEST_F(CoordinateIndexTest, AnIndexedImportGivesWhatTheListWalkGives) {
     SCOPED_TRACE(round);
     std::vector<std::array<int32_t, 4>> stored;  // kind, x, y, z; positions repeat
     std::vector<std::string> lines;
+    stored.reserve(40);
+    lines.reserve(300);
     for (int i = 0; i < 40; ++i)
       stored.push_back({kind(random), coordinate(random), coordinate(random), coordinate(random)});
     for (int i = 0; i < 300; ++i) {
