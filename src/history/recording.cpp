@@ -228,9 +228,11 @@ void WriteSession(Database& db) {
   }
 }
 
-constexpr std::string_view SessionNotRecorded = "diese Änderungen sind darin nicht vermerkt";
-constexpr std::string_view OutsideNotRecorded =
-    "die Änderung des Katalogs von außen ist darin nicht vermerkt";
+// One line per trouble, whether it met the record at the start or the one at the save; the
+// next start that can write records the difference all the same.
+constexpr std::string_view NotRecorded = "was sich am Katalog geändert hat, ist darin nicht vermerkt";
+constexpr std::string_view SessionNotRecorded = NotRecorded;
+constexpr std::string_view OutsideNotRecorded = NotRecorded;
 
 void WarnNewer(std::string_view notRecorded) {
   Warn("Der Verlauf " + ShownDatabaseName() +
