@@ -186,7 +186,9 @@ void WriteSession(Database& db) {
     for (size_t i = 0; i < session.Steps.size(); ++i) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         Counts counts;
-        for (const Sighting& s : file->Sightings) counts.Add(OutcomeOf(s.Outcome));
+        counts.New = file->New;
+        counts.Refined = file->Refined;
+        counts.Unchanged = file->Unchanged;
         Statement earlier = db.Prepare(
             "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
         earlier.Bind(1, file->Digest());
