@@ -10,10 +10,6 @@
 
 namespace cli {
 
-// Exit code of a call the commands cannot make sense of (as sysexits has it, so that it
-// never meets an I/O error number).
-inline constexpr int UsageExitCode = 64;
-
 // A call that does not fit the commands; the text says why (UTF-8).
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -30,7 +26,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options may stand anywhere, a value either
-// as the next argument or behind "="; "--" makes every later argument an operand. Throws
+// as the next argument or behind "="; "--" makes every later argument an operand. A call
+// with --help before "--" (or -h after the command) is the command --help alone. Throws
 // UsageError for an unknown option, an option the command does not take, a missing value,
 // no command or two commands.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

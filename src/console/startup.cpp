@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
@@ -110,19 +111,9 @@ void Shutdown() {
 }
 }  // namespace
 
-void LockCatalogue() {
-  if (store::LockDataFile()) return;
-  platform::ProgramExit locked;
-  locked.Code = store::CatalogueLockedCode;
-  locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
-                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6"
-                  "ffnet. Bitte dort beenden und dann neu starten.";
-  throw locked;
-}
-
 void RunSternkat() {
   platform::TurnWriteSignalsIntoErrors();
-  LockCatalogue();
+  store::LockCatalogue();
   InitModules();
 
   KeepTypeAhead = true;
@@ -140,7 +131,7 @@ void RunSternkat() {
   } else if (mode == "-k") {
     if (!ConfirmWipe()) {
       platform::WriteLn("Programm abgebrochen");
-      platform::Halt(0);
+      platform::Halt(platform::exitcode::Normal);
     }
     history::CatalogueLoaded(history::Start::Replaced, true, true);
   } else {
@@ -166,7 +157,7 @@ void RunSternkat() {
 
   BrowseObjects(store::ListHead);
   Shutdown();
-  platform::Halt(0);
+  platform::Halt(platform::exitcode::Normal);
 }
 
 }  // namespace console

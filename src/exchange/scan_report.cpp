@@ -221,9 +221,33 @@ void ReadNaming(ReportReading& r) {
 }  // namespace
 
 uint8_t FindReportKey(std::string_view line) {
-  for (uint8_t code = ReportKeyCount - 1; code >= 1; --code)
-    if (line.find(ReportKeys[code]) != std::string_view::npos) return code;
-  return 0;
+  // Of all the keys that occur in the line, the one with the highest code wins, as when
+  // they are tried from 24 down. Every key but 10 and 11 is six blanks and a word that
+  // starts with no blank, so such a key can only begin six blanks before the end of a run
+  // of at least six blanks; only there are those keys compared.
+  uint8_t found = 0;
+  if (line.find('#') != std::string_view::npos) {
+    if (line.find(ReportKeys[11]) != std::string_view::npos)
+      found = 11;
+    else if (line.find(ReportKeys[10]) != std::string_view::npos)
+      found = 10;
+  }
+  size_t blanks = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ') {
+      ++blanks;
+      continue;
+    }
+    if (blanks >= 6) {
+      const std::string_view candidate = line.substr(i - 6);
+      for (uint8_t code = ReportKeyCount - 1; code > found; --code)
+        if (code != 10 && code != 11 && ReportKeys[code][6] == line[i] &&
+            candidate.starts_with(ReportKeys[code]))
+          found = code;
+    }
+    blanks = 0;
+  }
+  return found;
 }
 
 Coordinates ParsePosition(std::string_view line) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit_codes.h"
+
 namespace platform {
 
 // Thrown by Halt and RunError and caught by the program's main function (and by tests),
@@ -49,11 +51,8 @@ void ServeEndRequest();
 // DEL, C1, and bytes that are not UTF-8) and the backslash are shown as "\xNN".
 std::string EscapedForTerminal(std::string_view text);
 
-// Run-time I/O error numbers.
-namespace ioerror {
-inline constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4,
-                     AccessDenied = 5, DiskRead = 100, DiskWrite = 101, FileNotOpen = 103;
-}
+// True when standard output is a terminal (a picture's bytes must not go there).
+bool StandardOutputIsTerminal();
 // The German wording of an error number, for the run-time report.
 std::string IoErrorText(int ioError);
 // Turns an errno value into the run-time's error number; Writing picks 101 over 100.
@@ -116,8 +115,9 @@ void ResetBinary(DosFile& file, const std::string& name);  // open for reading
 // temporary (Name + ".neu", a stale one from a crash replaced) follows no link planted
 // there, starts with the permissions of the file it replaces and takes over its owner and
 // group where the process may hand them on. A symbolic link as Name stays, and the file
-// it names is replaced. A write-protected file or a folder at Name is error 5, a folder
-// that does not exist error 3. A device (/dev/null) is written in place.
+// it names is replaced, unless FileBehindLinks refuses the link (error 5). A write-protected
+// file or a folder at Name is error 5, a folder that does not exist error 3. A device
+// (/dev/null) is written in place.
 void RewriteBinary(DosFile& file, const std::string& name);
 // Close keeps the file that the written one replaces under its own name with Extension in
 // place of its extension ("Sternkat.dat" and ".bak": "Sternkat.bak", found in any case),
@@ -159,18 +159,32 @@ void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
 void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 
 // The file that Name leads to: Name itself, or through symbolic links (relative ones
-// taken from the link's folder) the file the last link names, which need not exist.
+// taken from the link's folder) the file the last link names, which need not exist. As
+// the kernel does, a link in a folder that everyone may write and that has the sticky bit
+// is followed only when it belongs to this process's user or to the folder's owner; any
+// other ends the program with error 5 and a report that names the link.
 std::string FileBehindLinks(const std::string& name);
 // Name with its extension (from the last "." of the last component on) replaced by
 // Extension, or with Extension appended when that would give Name itself.
 std::string WithExtension(const std::string& name, std::string_view extension);
 
-// A lock held for the rest of the run on the file LockName (created if missing, never
-// following a link there): Held when this process has it now, Busy when another process
-// holds it, Unavailable when the lock file cannot be made (a read-only folder, say). The
+// A lock held for the rest of the run on the file LockName, created if missing with the
+// permission bits (and where the process may, the owner and group) of the file Catalogue,
+// so that a private catalogue's lock is private too. A link planted there is removed,
+// never followed; a folder, a FIFO or a device there is refused without being opened for
+// writing. Held: this process has it now. Busy: another process holds it. NoFolderForLock:
+// no lock file can be made in the folder (read-only, not writable for this user, or not
+// there: a medium taken out).
+// Refused: the lock cannot be taken for another reason (a lock file this user may not
+// open, something other than a file at the name), with the system's reason in Errno. The
 // kernel frees the lock when the process ends, however it ends.
-enum class LockResult { Held, Busy, Unavailable };
-LockResult HoldLock(const std::string& lockName);
+enum class LockResult { Held, Busy, NoFolderForLock, Refused };
+struct LockAttempt {
+  LockResult Result = LockResult::Held;
+  int Errno = 0;
+  bool NotAFile = false;  // a folder, a FIFO or a device stands at the name
+};
+LockAttempt HoldLock(const std::string& lockName, const std::string& catalogue);
 // Gives a lock taken by HoldLock back (tests, and a program that moves to another file).
 void ReleaseLock(const std::string& lockName);
 

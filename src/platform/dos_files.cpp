@@ -426,13 +426,26 @@ void ResetText(DosFile& file, const std::string& name, std::function<void(std::s
   ReadTextBlock(file);
 }
 
+namespace {
+// Where the first line of the text ends: its first CR or LF (two searches for one byte
+// each, which the library does many bytes at a time).
+size_t LineEnd(std::string_view text) {
+  const void* lf = std::memchr(text.data(), '\n', text.size());
+  const size_t lfAt =
+      lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* cr = std::memchr(text.data(), '\r', lfAt);
+  if (cr) return static_cast<size_t>(static_cast<const char*>(cr) - text.data());
+  return lf ? lfAt : std::string_view::npos;
+}
+}  // namespace
+
 std::string ReadLn(DosFile& file, size_t maxLength) {
   if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
   std::string line;
   for (;;) {
     if (file.TextPos >= file.Buffer.size() && !ReadTextBlock(file)) return line;
     const std::string_view rest = std::string_view(file.Buffer).substr(file.TextPos);
-    const size_t end = rest.find_first_of("\r\n");
+    const size_t end = LineEnd(rest);
     const size_t length = end == std::string_view::npos ? rest.size() : end;
     if (line.size() < maxLength)
       line.append(rest.substr(0, std::min(length, maxLength - line.size())));
@@ -467,12 +480,41 @@ void WriteLnText(DosFile& file, std::string_view line) {
   BlockWrite(file, "\r\n", 2);
 }
 
+namespace {
+// The kernel's rule for links in shared folders (fs.protected_symlinks): in a folder that
+// everyone may write and that has the sticky bit (/tmp), a link is followed only when it
+// belongs to the process's user or to the folder's owner. Otherwise anyone could plant a
+// link there that leads the program's writes to a file of the user's own.
+bool MayFollow(const std::string& link, const struct stat& linkInfo) {
+  const std::string folder = FolderOf(link);
+  struct stat folderInfo {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) return true;
+  const bool shared = (folderInfo.st_mode & S_ISVTX) && (folderInfo.st_mode & S_IWOTH);
+  return !shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
+[[noreturn]] void RefuseForeignLink(const std::string& link) {
+  try {
+    RunError(ioerror::AccessDenied, link);
+  } catch (IoFailure& failure) {
+    failure.Errno = EACCES;
+    failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
+                     EscapedForTerminal(link) +
+                     "\": Der symbolische Verweis geh\xC3\xB6rt einem anderen Benutzer und liegt "
+                     "in einem Ordner, in den alle schreiben d\xC3\xBCrfen (Sticky-Bit); er wird "
+                     "nicht verfolgt. Das Programm wurde beendet.";
+    throw;
+  }
+}
+}  // namespace
+
 std::string FileBehindLinks(const std::string& name) {
   std::string path = name;
   // As many links as the system follows in one path; a longer chain is a ring.
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (!MayFollow(path, info)) RefuseForeignLink(path);
     char buffer[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return path;
@@ -497,29 +539,110 @@ namespace {
 std::map<std::string, int> heldLocks;  // lock file name, its open descriptor
 }  // namespace
 
-LockResult HoldLock(const std::string& lockName) {
-  if (heldLocks.count(lockName)) return LockResult::Held;
-  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-  // A link planted at the name is removed, never followed, and the lock file made afresh:
-  // left in place, it would leave the catalogue unlocked.
-  if (fd < 0 && errno == ELOOP && unlink(lockName.c_str()) == 0)
-    fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-  // A lock file that others made and we may only read locks as well.
-  if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | Flags);
-  if (fd < 0) return LockResult::Unavailable;
+namespace {
+// The lock file of one attempt: an open descriptor of a regular file, or why there is none.
+struct LockFile {
+  int Fd = -1;
+  LockAttempt Failure;
+};
+
+LockFile Refusal(int errnoValue, bool notAFile = false) {
+  LockFile file;
+  file.Failure.Result = LockResult::Refused;
+  file.Failure.Errno = errnoValue;
+  file.Failure.NotAFile = notAFile;
+  return file;
+}
+
+// Opens the regular file at LockName without following a link and without opening anything
+// else for writing: a FIFO, a device or a folder there is refused before it is opened, and
+// should one be put there meanwhile, the read-only, non-blocking open neither hangs nor
+// writes. The descriptor is for writing where the process may (some network file systems
+// lock only those), else for reading, which locks as well. Fd -1 with no failure: the
+// name went away meanwhile, try again.
+LockFile OpenExistingLock(const std::string& lockName) {
+  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  const int fd = open(lockName.c_str(), O_RDONLY | Flags);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? LockFile{} : Refusal(errno);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return LockResult::Unavailable;
+    return Refusal(0, true);
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool busy = errno == EWOULDBLOCK;
+  const int writable = open(lockName.c_str(), O_RDWR | Flags);
+  struct stat again {};
+  if (writable >= 0 && fstat(writable, &again) == 0 && again.st_dev == info.st_dev &&
+      again.st_ino == info.st_ino) {
     close(fd);
-    return busy ? LockResult::Busy : LockResult::Unavailable;
+    return LockFile{writable, {}};
   }
-  heldLocks[lockName] = fd;
-  return LockResult::Held;
+  if (writable >= 0) close(writable);
+  return LockFile{fd, {}};
+}
+
+// Creates the lock file with the catalogue's permission bits, owner and group where the
+// process may hand them on, so that whoever may open the catalogue may open its lock, and
+// no one else. Fd -1 with no failure: someone made it meanwhile, try again.
+LockFile CreateLock(const std::string& lockName, const std::string& catalogue) {
+  struct stat data {};
+  const bool known = stat(catalogue.c_str(), &data) == 0 && S_ISREG(data.st_mode);
+  const mode_t mode = known ? data.st_mode & 0666 : 0666;
+  const int fd = open(lockName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return LockFile{};
+    // A folder that is read-only or not there (a medium taken out): no lock file can be
+    // made, and no catalogue saved there.
+    const std::string folder = FolderOf(lockName);
+    if (errno == EROFS || errno == ENOENT || errno == ENOTDIR ||
+        (errno == EACCES && access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)) {
+      LockFile file;
+      file.Failure.Result = LockResult::NoFolderForLock;
+      return file;
+    }
+    return Refusal(errno);
+  }
+  if (known) {
+    if (fchown(fd, data.st_uid, data.st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), data.st_gid);
+    (void)fchmod(fd, mode);  // the umask narrows only what open makes
+  }
+  return LockFile{fd, {}};
+}
+}  // namespace
+
+LockAttempt HoldLock(const std::string& lockName, const std::string& catalogue) {
+  if (heldLocks.count(lockName)) return {};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat info {};
+    LockFile file;
+    if (lstat(lockName.c_str(), &info) == 0) {
+      // A link planted at the name is removed, never followed, and the lock file made
+      // afresh: left in place, it would lead the lock elsewhere.
+      if (S_ISLNK(info.st_mode)) {
+        if (unlink(lockName.c_str()) != 0 && errno != ENOENT) return Refusal(errno).Failure;
+        continue;
+      }
+      if (!S_ISREG(info.st_mode)) return Refusal(0, true).Failure;
+      file = OpenExistingLock(lockName);
+    } else if (errno == ENOENT) {
+      file = CreateLock(lockName, catalogue);
+    } else {
+      return Refusal(errno).Failure;
+    }
+    if (file.Fd < 0) {
+      if (file.Failure.Result != LockResult::Held) return file.Failure;
+      continue;  // the name changed meanwhile
+    }
+    if (flock(file.Fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(file.Fd);
+      if (error == EWOULDBLOCK) return {LockResult::Busy, 0, false};
+      return Refusal(error).Failure;
+    }
+    heldLocks[lockName] = file.Fd;
+    return {};
+  }
+  return Refusal(ELOOP).Failure;  // someone keeps changing the name
 }
 
 void ReleaseLock(const std::string& lockName) {

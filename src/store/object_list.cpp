@@ -1,10 +1,13 @@
 // The object list: a sentinel head followed by the objects in the order the user sees.
 #include "store/object_list.h"
 
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 
 namespace store {
 
@@ -52,10 +55,49 @@ void RenumberFrom(SpaceObject* start) {
   for (SpaceObject* n = start; n; n = n->Next) n->Number = n->Prev ? n->Prev->Number + 1 : 0;
 }
 
+// The nodes come from blocks of many: a list of a million objects costs a few hundred
+// allocations instead of a million, its nodes lie together in memory, and freeing it
+// gives back whole blocks. A deleted node's place is used again by the next new one.
+class NodePool {
+ public:
+  SpaceObject* Allocate() {
+    if (!free_.empty()) {
+      SpaceObject* place = free_.back();
+      free_.pop_back();
+      return new (place) SpaceObject;
+    }
+    if (used_ == NodesPerBlock || blocks_.empty()) {
+      blocks_.push_back(std::allocator<SpaceObject>().allocate(NodesPerBlock));
+      used_ = 0;
+    }
+    return new (blocks_.back() + used_++) SpaceObject;
+  }
+  void Release(SpaceObject* node) {
+    node->~SpaceObject();
+    free_.push_back(node);
+  }
+  // Gives every block back; the nodes in them must have been destroyed or released.
+  void ReleaseAll() {
+    for (SpaceObject* block : blocks_)
+      std::allocator<SpaceObject>().deallocate(block, NodesPerBlock);
+    blocks_.clear();
+    free_.clear();
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t NodesPerBlock = 4096;
+  std::vector<SpaceObject*> blocks_;
+  size_t used_ = 0;  // nodes handed out from the last block
+  std::vector<SpaceObject*> free_;
+};
+
+NodePool nodes;
+
 SpaceObject* AllocateNode() {
   if (!platform::AllocationAllowed()) ReportOutOfMemory();
   try {
-    return new SpaceObject;
+    return nodes.Allocate();
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
@@ -89,7 +131,7 @@ void DeleteObject(SpaceObject*& p) {
   SpaceObject* next = p->Next;
   prev->Next = next;
   if (next) next->Prev = prev;
-  delete p;
+  nodes.Release(p);
   p = next ? next : prev;
   if (next) RenumberFrom(next);
 }
@@ -105,16 +147,21 @@ void FreeObjects(SpaceObject* p) {
   SpaceObject* n = p->Next;
   while (n) {
     SpaceObject* next = n->Next;
-    delete n;
+    nodes.Release(n);
     n = next;
   }
 }
 
 void FreeList() {
   if (!ListHead) return;
-  FreeObjects(ListHead);
-  delete ListHead;
+  for (SpaceObject* n = ListHead; n;) {
+    SpaceObject* next = n->Next;
+    n->~SpaceObject();
+    n = next;
+  }
   ListHead = nullptr;
+  // No node is left: the blocks go back whole.
+  nodes.ReleaseAll();
 }
 
 void ReportOutOfMemory() {
@@ -131,7 +178,7 @@ void ReportOutOfMemory() {
   platform::WriteLn();
   platform::WriteLn("Das Programm wurde beendet!");
   platform::WriteLn();
-  platform::Halt(255);
+  platform::Halt(platform::exitcode::OutOfMemory);
 }
 
 }  // namespace store
