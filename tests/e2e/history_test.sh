@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_init "$@"
 python=$(command -v python3) || { echo "python3 is missing; skipping"; exit 0; }
 if ! "$python" -c 'import sqlite3' 2> /dev/null; then echo "python3 without sqlite3; skipping"; exit 0; fi
-if ! "$E2E_BINARY" --verlauf --katalog /nonexistent/x.dat > /dev/null 2>&1; then
+probe=$(new_folder)
+if ! (cd "$probe" && "$E2E_BINARY" --verlauf > /dev/null 2>&1); then
   echo "built without the history; skipping"
   exit 0
 fi
