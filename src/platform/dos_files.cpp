@@ -355,12 +355,6 @@ void KeepPreviousVersions(DosFile& file, std::string_view extension, int generat
 
 void ForceBackupCopiesForTesting(bool force) { forceBackupCopies = force; }
 
-void BlockRead(DosFile& file, void* buffer, size_t count) {
-  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
-  size_t got = std::fread(buffer, 1, count, file.Handle);
-  if (got != count) RunError(ioerror::DiskRead, file.Name);
-}
-
 void BlockWrite(DosFile& file, const void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   errno = 0;
@@ -524,6 +518,12 @@ std::string FileBehindLinks(const std::string& name) {
     path += link;
   }
   return path;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat infoA {}, infoB {};
+  return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 std::string WithExtension(const std::string& name, std::string_view extension) {

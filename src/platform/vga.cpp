@@ -63,8 +63,8 @@ PixelRecording::PixelRecording(std::vector<PixelWrite>& into) { detail::pixelRec
 PixelRecording::~PixelRecording() { detail::pixelRecording = nullptr; }
 
 namespace {
+
 std::vector<uint8_t> batchStorage;
-}  // namespace
 
 // Eight pixels of one plane byte as eight bytes (bit 0 of each), leftmost pixel first, in
 // the machine's byte order.
@@ -77,6 +77,8 @@ uint64_t SpreadBits(unsigned byte) {
   std::memcpy(&value, bytes, 8);
   return value;
 }
+
+}  // namespace
 
 PixelBatch::PixelBatch() {
   static const std::array<uint64_t, 256> spread = [] {
@@ -96,6 +98,7 @@ PixelBatch::PixelBatch() {
 
 PixelBatch::~PixelBatch() {
   detail::pixelBatch = nullptr;
+  ++detail::graphicsChanges;  // the planes get the pixels back now
   const uint8_t* in = batchStorage.data();
   for (int offset = 0; offset < VisiblePlaneBytes; ++offset, in += 8) {
     // Bit P of each of the eight bytes, gathered into one byte, the first byte's highest.
