@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Whole-process benchmark of the batch import: 1 000 turn reports of 200 lines each merged
-# by one `sternkat --import` into a catalogue of 100 000 objects, timed against `cat` over
-# the same files (best of three runs each). Usage: import_bench [sternkat]
+# Whole-process benchmarks of the batch import and of a start and quit, each against its
+# floor measured in the same run:
+#  - `--import` of 1 000 turn reports of 200 lines into catalogues of 100 000 and of
+#    1 000 000 objects, against `cat` of the reports plus `cp` + `sync` of the catalogue the
+#    import saves (reading the reports once and a durable copy of the catalogue); goal 3x.
+#  - a scripted start and quit (Esc, J) of 1 000 000 objects, against `cp` + `sync` of the
+#    same file; goal 2x.
+# Runs are paired (program, floor, program, floor, ...) and the medians compared, in a
+# folder in /dev/shm where there is one, so that disk noise decides nothing.
+# Usage: import_bench [sternkat] [runs]
 set -euo pipefail
 sternkat=$(realpath "${1:-@STERNKAT_BINARY@}")
-work=$(mktemp -d)
+runs=${2:-5}
+base=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+work=$(mktemp -d "$base/sternkat-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The catalogue: a grid of 100 x 100 x 10 objects, 10 apart, built by the program itself.
-awk 'BEGIN {
-  printf "MH;0;0;0\r\n"
-  for (i = 1; i < 100000; i++)
-    printf "%s;%d;%d;%d\r\n", (i % 3 ? "US" : "UM"), (i % 100) * 10, int(i / 100) % 100 * 10, int(i / 10000) * 10
-}' > grid.exp
-"$sternkat" --import grid.exp > /dev/null
-cp Sternkat.dat base.dat
+# A catalogue of N objects: a grid 10 apart, built by the program itself.
+catalogue() {
+  awk -v n="$1" 'BEGIN {
+    printf "MH;0;0;0\r\n"
+    for (i = 1; i < n; i++)
+      printf "%s;%d;%d;%d\r\n", (i % 3 ? "US" : "UM"), (i % 100) * 10, int(i / 100) % 100 * 10, int(i / 10000) * 10
+  }' > grid.exp
+  rm -f Sternkat.dat
+  "$sternkat" --import grid.exp > /dev/null
+  rm grid.exp
+  mv Sternkat.dat "$2"
+}
 
 # The reports: a position, the scan heading and 196 sightings around the ship, some on the
 # grid's objects (refining nothing), most new.
@@ -38,26 +52,43 @@ awk 'BEGIN {
 }'
 
 now() { date +%s%N; }
-best() {  # best of three runs of the command, in nanoseconds; Prepare runs untimed before each
-  local prepare=$1 best=0 start took
-  shift
-  for _ in 1 2 3; do
-    eval "$prepare"
-    start=$(now)
-    "$@" > /dev/null
-    took=$(($(now) - start))
-    if [ $best -eq 0 ] || [ $took -lt $best ]; then best=$took; fi
-  done
-  echo $best
+# Nanoseconds of one run of the command.
+took() {
+  local start
+  start=$(now)
+  "$@" > /dev/null
+  echo $(($(now) - start))
 }
-lines=$(cat reports/* | wc -l)
-cat_ns=$(best : cat reports/*)
-import_ns=$(best 'cp base.dat Sternkat.dat' "$sternkat" --import reports/*)
-probe_ns=$(best : "$sternkat" --import --probe reports/*)
-objects=$(($(wc -c < Sternkat.dat) / 48))
-awk -v c="$cat_ns" -v i="$import_ns" -v p="$probe_ns" -v l="$lines" -v o="$objects" 'BEGIN {
-  printf "import of 1000 reports (%d lines) into 100000 objects (%d after it):\n", l, o
-  printf "  cat over the same files   %8.1f ms\n", c / 1e6
-  printf "  sternkat --import         %8.1f ms   ratio to cat %6.1f\n", i / 1e6, i / c
-  printf "  sternkat --import --probe %8.1f ms   ratio to cat %6.1f\n", p / 1e6, p / c
-}'
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+import_run() { cp "$1" Sternkat.dat && took "$sternkat" --import reports/*; }
+import_floor() { took sh -c 'cat reports/* > /dev/null && cp Sternkat.dat copy.dat && sync copy.dat'; }
+quit_run() {
+  cp "$1" Sternkat.dat
+  printf 'Esc\nJ\n' > quit.keys
+  took env STERNKAT_SCRIPT=quit.keys "$sternkat"
+}
+copy_floor() { took sh -c 'cp Sternkat.dat copy.dat && sync copy.dat'; }
+
+# report LABEL GOAL PROGRAM FLOOR ARG: paired runs, then the medians and their ratio.
+report() {
+  local label=$1 goal=$2 program=$3 floor=$4 arg=$5 a b
+  : > a.txt
+  : > b.txt
+  for _ in $(seq "$runs"); do
+    $program "$arg" >> a.txt
+    $floor >> b.txt
+  done
+  a=$(median < a.txt)
+  b=$(median < b.txt)
+  awk -v l="$label" -v a="$a" -v b="$b" -v g="$goal" 'BEGIN {
+    printf "%-44s %8.1f ms  floor %7.1f ms  ratio %5.2f  (goal <= %s)\n", l, a / 1e6, b / 1e6, a / b, g
+  }'
+}
+
+catalogue 100000 c100k.dat
+catalogue 1000000 c1m.dat
+echo "1000 reports, $(cat reports/* | wc -l) lines, $(cat reports/* | wc -c) bytes; runs in $base"
+report "--import into 100 000 objects" 3 import_run import_floor c100k.dat
+report "--import into 1 000 000 objects" 3 import_run import_floor c1m.dat
+report "start + quit of 1 000 000 objects" 2 quit_run copy_floor c1m.dat

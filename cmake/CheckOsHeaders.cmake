@@ -18,6 +18,7 @@ set(standard_headers
   version)
 # Libraries that are no part of the operating system, by the folder that may use them.
 set(allowed_in_imaging zlib.h)
+set(allowed_in_history sqlite3.h)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(found "")

@@ -13,6 +13,7 @@
 #include "cli/program_run.h"
 #include "cli/run_command_line.h"
 #include "console/startup.h"
+#include "history/history.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/dos.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     end.Code = ScriptExhaustedCode;
     end.Report = "sternkat: " + end.What;
   }
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   if (!end.Report.empty()) std::cerr << end.Report << "\n";
+  // What the history could not record, once the terminal is the shell's again.
+  for (const std::string& line : history::TakeWarnings())
+    std::cerr << "sternkat: Hinweis: " << line << "\n";
   return end.Code;
 }

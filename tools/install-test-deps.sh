@@ -5,8 +5,8 @@
 # the one command that would.
 set -euo pipefail
 
-packages=(libgtest-dev libbenchmark-dev tmux python3 python3-pil imagemagick librsvg2-bin
-  xvfb xdotool x11-utils xterm mlterm sakura "$@")
+packages=(libgtest-dev libbenchmark-dev tmux python3 python3-pil imagemagick librsvg2-bin xterm xvfb
+  xdotool x11-utils mlterm sakura "$@")
 
 if ! command -v dpkg-query > /dev/null || ! command -v apt-get > /dev/null; then
   # No Debian package tools: the tests' libraries must come from the system's own packages.

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "console/startup.h"
+#include "history/history.h"
 #include "platform/dos.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
@@ -22,8 +23,13 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   if (!store::LoadDataFile(store::ListHead) && !quiet)
     std::cerr << "sternkat: Hinweis: " << platform::EscapedForTerminal(store::DataFilePath())
               << " nicht gefunden, der Katalog ist leer.\n";
+  // A command edits nothing by hand; a catalogue changed elsewhere is recorded now.
+  history::CatalogueLoaded(history::Start::Loaded, false, forSaving);
 }
 
-void SaveCatalogue() { store::SaveDataFile(store::ListHead); }
+void SaveCatalogue() {
+  store::SaveDataFile(store::ListHead);
+  history::CatalogueSaved();
+}
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "store/object_list.h"
 
@@ -17,7 +18,8 @@ struct OptionRule {
   std::vector<std::string> Commands;
 };
 
-const std::vector<std::string> CatalogueCommands = {"--import", "--export", "--karte", "--liste"};
+const std::vector<std::string> CatalogueCommands = {"--import", "--export",  "--karte", "--liste",
+                                                   "--verlauf", "--neu",    "--objekt", "--kurs"};
 
 const std::vector<OptionRule>& OptionRules() {
   static const std::vector<OptionRule> rules = {
@@ -34,12 +36,18 @@ const std::vector<OptionRule>& OptionRules() {
       {"--skalierung", true, {"--karte"}},
       {"--arten", true, {"--karte", "--liste"}},
       {"--sortiert", false, {"--liste"}},
+      {"--seit", true, {"--neu"}},
+      // Two commands that are options of others as well: the history's columns of the
+      // list and the exports, and the ship's track over the map picture.
+      {"--verlauf", false, {"--liste", "--export"}},
+      {"--kurs", false, {"--karte"}},
   };
   return rules;
 }
 
-const std::vector<std::string> Commands = {"--help",   "--version", "--import",
-                                           "--export", "--karte",   "--liste"};
+const std::vector<std::string> Commands = {"--help",  "--version", "--import", "--export",
+                                           "--karte", "--liste",   "--verlauf", "--neu",
+                                           "--objekt", "--kurs"};
 
 const OptionRule* FindRule(const std::string& name) {
   for (const OptionRule& rule : OptionRules())
@@ -96,8 +104,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     if (IsCommand(name) && equals == std::string::npos) {
-      if (!line.Command.empty())
+      if (!line.Command.empty()) {
+        // --verlauf and --kurs beside a command that takes them are its options.
+        const OptionRule* asOption = FindRule(name);
+        const OptionRule* earlierAsOption = FindRule(line.Command);
+        auto takes = [](const OptionRule* rule, const std::string& command) {
+          return rule && std::find(rule->Commands.begin(), rule->Commands.end(), command) !=
+                             rule->Commands.end();
+        };
+        if (takes(asOption, line.Command)) {
+          given.emplace_back(asOption, "");
+          continue;
+        }
+        if (takes(earlierAsOption, name)) {
+          given.emplace_back(earlierAsOption, "");
+          line.Command = name;
+          continue;
+        }
         throw UsageError("Nur ein Befehl je Aufruf: " + line.Command + " und " + name + ".");
+      }
       line.Command = name;
       continue;
     }
@@ -154,10 +179,9 @@ std::vector<bool> ParseKinds(const std::string& option, const std::string& text)
   for (std::string code : SplitAtCommas(text)) {
     for (char& c : code)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    int kind = 0;
-    while (kind < store::KindCount && code != store::KindCodes[kind]) ++kind;
-    if (kind == store::KindCount) UnknownKind(option, code);
-    shown[kind] = true;
+    const std::optional<store::ObjectKind> kind = store::KindOfCode(code);
+    if (!kind) UnknownKind(option, code);
+    shown[*kind] = true;
   }
   return shown;
 }

@@ -14,5 +14,11 @@ int RunImport(const CommandLine& line);
 int RunExport(const CommandLine& line);
 int RunMapPicture(const CommandLine& line);
 int RunList(const CommandLine& line);
+int RunEvents(const CommandLine& line);
+int RunNewObjects(const CommandLine& line);
+int RunObjectHistory(const CommandLine& line);
+int RunTrack(const CommandLine& line);
+// A wrong call (UsageError) when this program was built without the history.
+void RequireHistory(const std::string& what);
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/history_fields.h"
 #include "cli/export_formats.h"
 #include "cli/object_fields.h"
 #include "cli/output.h"
@@ -20,6 +21,9 @@ int RunExport(const CommandLine& line) {
     throw UsageError("Unbekanntes Format »" + format + "« für --export: exp, csv oder json.");
   const std::optional<Point> reference = ReferencePointOf(line);
   if (reference && format == "exp") throw UsageError("--bezug gilt nur für csv und json.");
+  const bool withHistory = line.Has("--verlauf");
+  if (withHistory && format == "exp") throw UsageError("--verlauf gilt nur für csv und json.");
+  if (withHistory) RequireHistory("--verlauf");
   const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 
@@ -27,14 +31,17 @@ int RunExport(const CommandLine& line) {
     exchange::WriteExchangeFile(fileName);
     return 0;
   }
+  SummaryMap summaries;
+  if (withHistory) summaries = SummariesForList();
+  const SummaryMap* history = withHistory ? &summaries : nullptr;
   OutputStream out(fileName);
   if (format == "exp") {
     exchange::WriteExchangeLines(
         [&out](std::string_view exchangeLine) { out << exchangeLine << "\r\n"; });
   } else if (format == "csv") {
-    WriteCsv(store::ListHead, reference, out);
+    WriteCsv(store::ListHead, reference, out, history);
   } else {
-    WriteJson(store::ListHead, reference, out);
+    WriteJson(store::ListHead, reference, out, history);
   }
   out.Finish();
   return 0;

@@ -48,8 +48,9 @@ std::string JsonString(std::string_view text) {
 }
 
 void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& reference,
-              OutputStream& out) {
-  out << "nr,kind,x,y,z,planets,moons,stars,name" << (reference ? ",distance\r\n" : "\r\n");
+              OutputStream& out, const SummaryMap* summaries) {
+  out << "nr,kind,x,y,z,planets,moons,stars,name" << (reference ? ",distance" : "")
+      << (summaries ? ",first_seen,last_seen,source\r\n" : "\r\n");
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     const ObjectFields f = FieldsOf(*p);
     out.Number(f.Number) << ',' << f.Kind << ',';
@@ -63,12 +64,19 @@ void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& refere
     Count(out, f.Stars, "");
     out << ',' << (f.Name ? CsvField(*f.Name) : std::string());
     if (reference) out << ',' << DistanceText(*p, *reference);
+    if (summaries) {
+      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      if (seen)
+        out << ',' << seen->FirstTime << ',' << seen->LastTime << ',' << CsvField(seen->LastSource);
+      else
+        out << ",,,";
+    }
     out << "\r\n";
   }
 }
 
 void WriteJson(const store::SpaceObject* head, const std::optional<Point>& reference,
-               OutputStream& out) {
+               OutputStream& out, const SummaryMap* summaries) {
   out << '[';
   std::string_view separator = "\n";
   for (const store::SpaceObject* p = head; p; p = p->Next) {
@@ -86,6 +94,15 @@ void WriteJson(const store::SpaceObject* head, const std::optional<Point>& refer
     Count(out, f.Stars, "null");
     out << ", \"name\": " << (f.Name ? JsonString(*f.Name) : std::string("null"));
     if (reference) out << ", \"distance\": " << DistanceText(*p, *reference);
+    if (summaries) {
+      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      if (seen)
+        out << ", \"first_seen\": " << JsonString(seen->FirstTime)
+            << ", \"last_seen\": " << JsonString(seen->LastTime)
+            << ", \"source\": " << JsonString(seen->LastSource);
+      else
+        out << ", \"first_seen\": null, \"last_seen\": null, \"source\": null";
+    }
     out << '}';
   }
   out << "\n]\n";

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
 #include "store/object_list.h"
 
@@ -19,10 +20,10 @@ std::string CsvField(std::string_view text);
 std::string JsonString(std::string_view text);
 
 // Every object from Head on, the head included, in list order; a Reference adds the
-// distance from it.
+// distance from it, Summaries the history's first_seen, last_seen (UTC) and source.
 void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& reference,
-              OutputStream& out);
+              OutputStream& out, const SummaryMap* summaries = nullptr);
 void WriteJson(const store::SpaceObject* head, const std::optional<Point>& reference,
-               OutputStream& out);
+               OutputStream& out, const SummaryMap* summaries = nullptr);
 
 }  // namespace cli

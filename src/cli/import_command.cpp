@@ -9,8 +9,10 @@
 #include "cli/output.h"
 #include "exchange/coordinate_index.h"
 #include "exchange/exchange_file.h"
+#include "exchange/import_observer.h"
 #include "exchange/import_text.h"
 #include "exchange/scan_report.h"
+#include "history/history.h"
 #include "platform/dos.h"
 #include "store/object_list.h"
 
@@ -20,9 +22,9 @@ namespace {
 
 // An exchange file starts with a kind code and ";", as "MH;0;0;0" does.
 bool LooksLikeExchangeFile(std::string_view first) {
-  for (const char* code : store::KindCodes)
-    if (first.starts_with(std::string(code) + ";")) return true;
-  return false;
+  const size_t semicolon = first.find(';');
+  return semicolon != std::string_view::npos &&
+         store::KindOfCode(first.substr(0, semicolon)).has_value();
 }
 
 }  // namespace
@@ -43,6 +45,7 @@ int RunImport(const CommandLine& line) {
   OpenCatalogue(line, !dryRun, true);
 
   int firstError = 0;
+  bool anyRead = false;
   {
     // One index and one numbering for the whole call: the list changes only through the
     // imports' merges until they are all done.
@@ -56,7 +59,10 @@ int RunImport(const CommandLine& line) {
       exchange::MergeTally counts;
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
+      // The history hears what the import merged; it records it once the save succeeded.
+      history::FileImport record(fileName, history::FileKind::Report);
       try {
+        exchange::ObservedImport listening(record);
         // Read once, so that a pipe is looked at and imported from the same stream: only
         // its first line tells the kinds apart.
         exchange::ImportFile file;
@@ -64,6 +70,7 @@ int RunImport(const CommandLine& line) {
         const bool exchangeFile =
             line.Has("--austausch") ||
             (!line.Has("--bericht") && LooksLikeExchangeFile(exchange::PeekImportLine(file)));
+        if (exchangeFile) record.Kind = history::FileKind::Exchange;
         counts = exchangeFile ? exchange::MergeExchangeFile(file, options)
                               : exchange::ImportScanReport(file, options);
         if (!exchangeFile && counts.Objects() == 0)
@@ -76,14 +83,17 @@ int RunImport(const CommandLine& line) {
         if (firstError == 0) firstError = exit.Code;
         continue;
       }
+      history::ImportFinished(std::move(record));
+      anyRead = true;
       std::cout << shownName << ": " << counts.New << " neu, " << counts.Refined << " verfeinert, "
                 << counts.Unchanged << " unverändert\n";
     }
   }
   // The lines are only a report: the catalogue is saved even when they could not go out,
-  // and a reader that stopped early (head) is no error at all.
+  // and a reader that stopped early (head) is no error at all. When no file could be read
+  // there is nothing to save.
   const bool reportLost = FlushStandardOutput() == OutputState::Failed;
-  if (!dryRun) SaveCatalogue();
+  if (!dryRun && anyRead) SaveCatalogue();
   if (reportLost && firstError == 0) platform::RunError(platform::ioerror::DiskWrite, "");
   return firstError;
 }

@@ -15,6 +15,7 @@ namespace cli {
 
 int RunList(const CommandLine& line) {
   if (!line.Operands.empty()) throw UsageError("--liste nimmt keine Dateien.");
+  if (line.Has("--verlauf")) RequireHistory("--verlauf");
   std::vector<bool> shown(store::KindCount, true);
   if (line.Has("--arten")) shown = ParseKinds("--arten", line.Value("--arten"));
   // Without --bezug the distances are from 0/0/0, where the browser's reference starts.
@@ -23,8 +24,11 @@ int RunList(const CommandLine& line) {
   if (line.Has("--sortiert"))
     store::SortObjects(store::ListHead, store::SortOrder{}, reference.X, reference.Y, reference.Z);
 
+  SummaryMap summaries;
+  if (line.Has("--verlauf")) summaries = SummariesForList();
   OutputStream out("");
-  WriteListTable(store::ListHead, shown, reference, out);
+  WriteListTable(store::ListHead, shown, reference, out, {},
+                 line.Has("--verlauf") ? &summaries : nullptr);
   out.Finish();
   return 0;
 }

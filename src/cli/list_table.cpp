@@ -16,6 +16,8 @@ namespace {
 
 constexpr int ColumnCount = 10;
 constexpr int NameColumn = 8;
+// The history's columns behind the distance, left-aligned.
+constexpr int HistoryColumns = 3;
 // Columns whose values stand right-aligned (the numbers); the name is left-aligned.
 constexpr bool RightAligned[ColumnCount] = {true, false, true, true,  true,
                                             true, true,  true, false, true};
@@ -39,7 +41,23 @@ struct Row {
   std::string Distance;
   int64_t Numbers[ColumnCount] = {};
   bool Present[ColumnCount] = {};
+  std::string Seen[HistoryColumns];  // first seen, last seen, source (UTF-8)
 };
+
+// Characters in a UTF-8 text: every byte but the continuation bytes.
+size_t Utf8Width(std::string_view text) {
+  size_t width = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  return width;
+}
+
+void AddHistory(Row& row, const store::SpaceObject& object, const SummaryMap& summaries) {
+  const std::optional<history::ObjectSummary> seen = SummaryOf(summaries, object);
+  row.Seen[0] = seen ? ShownTime(seen->FirstTime) : std::string(Missing);
+  row.Seen[1] = seen ? ShownTime(seen->LastTime) : std::string(Missing);
+  row.Seen[2] = seen ? seen->LastSource : std::string(Missing);
+}
 
 Row RowOf(const store::SpaceObject& object, const Point& reference, bool withTexts) {
   const ObjectFields f = FieldsOf(object);
@@ -53,7 +71,7 @@ Row RowOf(const store::SpaceObject& object, const Point& reference, bool withTex
   std::copy(std::begin(present), std::end(present), row.Present);
   row.Kind = store::KindCode(object.Kind);
   // Code page 437 has one byte a character, so the name's width is its stored length.
-  const bool named = object.Kind == store::KindPS;
+  const bool named = store::FieldsOfKind(object.Kind).Name;
   row.NameWidth = named ? object.Name.size() : Missing.size();
   row.Distance = ListDistance(object, reference);
   if (withTexts) row.Name = named ? Utf8(object.Name) : std::string(Missing);
@@ -66,6 +84,7 @@ size_t DigitsOf(int64_t number) {
 }
 
 size_t WidthOf(const Row& row, int column) {
+  if (column >= ColumnCount) return Utf8Width(row.Seen[column - ColumnCount]);
   switch (column) {
     case 1: return row.Kind.size();
     case NameColumn: return row.NameWidth;
@@ -75,6 +94,10 @@ size_t WidthOf(const Row& row, int column) {
 }
 
 void WriteCell(const Row& row, int column, OutputStream& out) {
+  if (column >= ColumnCount) {
+    out << row.Seen[column - ColumnCount];
+    return;
+  }
   switch (column) {
     case 1: out << row.Kind; break;
     case NameColumn: out << row.Name; break;
@@ -94,22 +117,33 @@ bool Shown(const store::SpaceObject& object, const std::vector<bool>& shown) {
 }  // namespace
 
 void WriteListTable(const store::SpaceObject* head, const std::vector<bool>& shown,
-                    const Point& reference, OutputStream& out) {
-  size_t widths[ColumnCount] = {};
+                    const Point& reference, OutputStream& out,
+                    const std::function<bool(const store::SpaceObject&)>& only,
+                    const SummaryMap* summaries) {
+  const int columns = summaries ? ColumnCount + HistoryColumns : ColumnCount;
+  auto listed = [&](const store::SpaceObject& p) { return Shown(p, shown) && (!only || only(p)); };
+  auto rowOf = [&](const store::SpaceObject& p, bool withTexts) {
+    Row row = RowOf(p, reference, withTexts);
+    if (summaries) AddHistory(row, p, *summaries);
+    return row;
+  };
+  size_t widths[ColumnCount + HistoryColumns] = {};
   for (const store::SpaceObject* p = head; p; p = p->Next) {
-    if (!Shown(*p, shown)) continue;
-    const Row row = RowOf(*p, reference, false);
-    for (int c = 0; c < ColumnCount; ++c) widths[c] = std::max(widths[c], WidthOf(row, c));
+    if (!listed(*p)) continue;
+    const Row row = rowOf(*p, false);
+    for (int c = 0; c < columns; ++c) widths[c] = std::max(widths[c], WidthOf(row, c));
   }
   for (const store::SpaceObject* p = head; p; p = p->Next) {
-    if (!Shown(*p, shown)) continue;
-    const Row row = RowOf(*p, reference, true);
-    for (int c = 0; c < ColumnCount; ++c) {
+    if (!listed(*p)) continue;
+    const Row row = rowOf(*p, true);
+    for (int c = 0; c < columns; ++c) {
       if (c > 0) out << "  ";
       const size_t padding = widths[c] - WidthOf(row, c);
-      if (RightAligned[c]) out.Pad(padding);
+      const bool right = c < ColumnCount && RightAligned[c];
+      if (right) out.Pad(padding);
       WriteCell(row, c, out);
-      if (!RightAligned[c]) out.Pad(padding);
+      // The last column's padding would only trail.
+      if (!right && c + 1 < columns) out.Pad(padding);
     }
     out << '\n';
   }

@@ -2,9 +2,11 @@
 // X, Y, Z, planets, moons, stars, name, distance), "--" where the kind has no such field.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
 #include "store/object_list.h"
 
@@ -14,7 +16,11 @@ namespace cli {
 // distance measured from Reference, numbers right-aligned, the name left-aligned, two blanks
 // between the columns. The columns are as wide as their widest value, so the list is read twice:
 // once for the widths, once to write it.
+// Only, when given, lets through just the objects it says yes to; Summaries, when given,
+// add the history's columns: first seen, last seen and the source of the last sighting.
 void WriteListTable(const store::SpaceObject* head, const std::vector<bool>& shown,
-                    const Point& reference, OutputStream& out);
+                    const Point& reference, OutputStream& out,
+                    const std::function<bool(const store::SpaceObject&)>& only = {},
+                    const SummaryMap* summaries = nullptr);
 
 }  // namespace cli

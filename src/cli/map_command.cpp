@@ -1,15 +1,20 @@
 // --karte: the star map as a picture, drawn by the map view's own drawing on graphics
 // that no screen shows: PCX through the writer S uses, PNG from the same planes, SVG from
 // a recording of the same drawing.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
 #include "cli/svg_picture.h"
+#include "history/history.h"
 #include "imaging/png_encoder.h"
 #include "platform/cp437.h"
+#include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
 #include "starmap/graphics_startup.h"
@@ -86,6 +91,44 @@ std::string PngOfPlanes(int scale) {
   return imaging::EncodeIndexedPng(width, height, indices, palette);
 }
 
+// The ship's track from the history as a line over the map, in the map's projection:
+// 220 pixels for MapDX and MapDZ around the centre, Z upwards, cut at the map's frame.
+void DrawTrack() {
+  const std::vector<history::TrackPoint> track = history::Track();
+  ReportHistoryWarnings();
+  const double x0 = starmap::MapWithPanel ? 240 : 310, y0 = 240;
+  const double left = 21, top = 21, bottom = 459, right = starmap::MapWithPanel ? 459 : 619;
+  auto project = [&](const history::TrackPoint& p) {
+    return std::pair<double, double>{
+        x0 + std::trunc((static_cast<double>(p.X) - starmap::MapCentreX) / starmap::MapDX * 220.0),
+        y0 - std::trunc((static_cast<double>(p.Z) - starmap::MapCentreZ) / starmap::MapDZ * 220.0)};
+  };
+  platform::SetColor(static_cast<uint8_t>(platform::Color::LightMagenta));
+  for (size_t i = 0; i < track.size(); ++i) {
+    auto [ax, ay] = project(track[i > 0 ? i - 1 : 0]);
+    auto [bx, by] = project(track[i]);
+    // Liang-Barsky: the part of the segment inside the frame.
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - left, right - ax, ay - top, bottom - ay};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0) {
+        inside = q[k] >= 0;
+      } else {
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        inside = t0 <= t1;
+      }
+    }
+    if (!inside) continue;
+    platform::Line(static_cast<int>(std::lround(ax + t0 * dx)), static_cast<int>(std::lround(ay + t0 * dy)),
+                   static_cast<int>(std::lround(ax + t1 * dx)), static_cast<int>(std::lround(ay + t1 * dy)));
+  }
+}
+
 }  // namespace
 
 int RunMapPicture(const CommandLine& line) {
@@ -97,6 +140,10 @@ int RunMapPicture(const CommandLine& line) {
     if (format != PictureFormat::Png) throw UsageError("--skalierung gilt nur für .png.");
     scale = ParseNumber("--skalierung", line.Value("--skalierung"), 1, 8);
   }
+  const bool withTrack = line.Has("--kurs");
+  if (withTrack && format == PictureFormat::Pcx)
+    throw UsageError("--kurs gilt nur für .png und .svg; die PCX ist das Bild, das S speichert.");
+  if (withTrack) RequireHistory("--kurs");
   // The list's start shows every kind, so the view's settings come after it.
   OpenCatalogue(line, false, false);
   SetUpView(line);
@@ -110,6 +157,7 @@ int RunMapPicture(const CommandLine& line) {
       break;
     case PictureFormat::Png:
       starmap::DrawMap(store::ListHead);
+      if (withTrack) DrawTrack();
       WriteOutput(fileName, PngOfPlanes(scale));
       break;
     case PictureFormat::Svg: {
@@ -118,6 +166,7 @@ int RunMapPicture(const CommandLine& line) {
       {
         const platform::RecordedDrawing recording(recorder);
         starmap::DrawMap(store::ListHead);
+        if (withTrack) DrawTrack();
       }
       recorder.Finish();
       out.Finish();

@@ -15,13 +15,11 @@ ObjectFields FieldsOf(const store::SpaceObject& object) {
   fields.X = object.X;
   fields.Y = object.Y;
   fields.Z = object.Z;
-  if (object.Kind == store::KindPS) {
-    fields.Planets = object.PlanetsOrStars;
-    fields.Moons = object.Moons;
-    fields.Name = Utf8(object.Name);
-  } else if (object.Kind == store::KindOP) {
-    fields.Stars = object.PlanetsOrStars;
-  }
+  const store::KindFields carried = store::FieldsOfKind(object.Kind);
+  if (carried.Planets) fields.Planets = object.PlanetsOrStars;
+  if (carried.Moons) fields.Moons = object.Moons;
+  if (carried.Stars) fields.Stars = object.PlanetsOrStars;
+  if (carried.Name) fields.Name = Utf8(object.Name);
   return fields;
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/history_fields.h"
 #include "cli/output.h"
 #include "cli/program_run.h"
 #include "hosts/headless/headless_host.h"
@@ -26,6 +27,10 @@ int RunCommand(const CommandLine& line) {
   if (line.Command == "--import") return RunImport(line);
   if (line.Command == "--export") return RunExport(line);
   if (line.Command == "--karte") return RunMapPicture(line);
+  if (line.Command == "--verlauf") return RunEvents(line);
+  if (line.Command == "--neu") return RunNewObjects(line);
+  if (line.Command == "--objekt") return RunObjectHistory(line);
+  if (line.Command == "--kurs") return RunTrack(line);
   return RunList(line);
 }
 
@@ -69,6 +74,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
       return ReportUsageError(e);
     }
   });
+  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
   if (!end.Report.empty()) std::cerr << end.Report << "\n";
   // The memory screen: what it says on the text screen goes to standard error, once the
   // list has given back the memory that the text needs.
@@ -80,6 +86,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
     end.Code = 70;
   }
+  // What the history could not record never changes the exit code.
+  ReportHistoryWarnings();
+  history::EndSession();
   store::FreeList();
   store::UnlockDataFile();
   return end.Code;

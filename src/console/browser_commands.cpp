@@ -8,6 +8,7 @@
 #include "console/browser.h"
 #include "console/credits.h"
 #include "console/entry_form.h"
+#include "console/history_window.h"
 #include "console/screens.h"
 #include "console/sort.h"
 #include "exchange/exchange_file.h"
@@ -223,7 +224,11 @@ void HandleBrowserCommand() {
       ShowStatistics();
       break;
     case 'I':
-      exchange::ImportExchangeFile();
+      ImportExchangeFileRecorded();
+      break;
+    case 'V':
+      ShowObjectHistory(*CurrentObject);
+      SetLastKey(KeyAfterScreen);
       break;
     case 'E':
       // A failed export leaves the old exchange file whole and the session goes on.

@@ -16,9 +16,6 @@ namespace {
 
 using enum platform::Color;
 
-// A count field keeps the low eight bits of what was typed, so -5 becomes 251.
-int16_t LowByte(int32_t value) { return static_cast<int16_t>(static_cast<uint8_t>(value)); }
-
 int32_t AskLong(int column, int row, uint8_t digits) {
   int32_t value = 0;
   platform::GotoXY(column, row);
@@ -40,14 +37,14 @@ uint8_t AskAboutDuplicate(const store::SpaceObject& found) {
   SetColors(LightBlue, LightRed);
   WriteAt(27, 8, Position(found.X, found.Y, found.Z));
   WriteAt(27, 9, std::string(store::KindName(found.Kind)));
-  if (found.Kind == store::KindPS) {
-    WriteAt(27, 10, found.Name);
-    WriteAt(27, 11, IntToStr(found.PlanetsOrStars) + " Planeten");
-    WriteAt(27, 12, IntToStr(found.Moons) + " Monde");
-  } else if (found.Kind == store::KindOP) {
-    WriteAt(27, 10, found.PlanetsOrStars == 1 ? std::string("1 Stern")
-                                              : IntToStr(found.PlanetsOrStars) + " Sterne");
-  }
+  const store::KindFields carried = store::FieldsOfKind(found.Kind);
+  if (carried.Name) WriteAt(27, 10, found.Name);
+  if (carried.Planets) WriteAt(27, 11, IntToStr(found.PlanetsOrStars) + " Planeten");
+  if (carried.Moons) WriteAt(27, 12, IntToStr(found.Moons) + " Monde");
+  if (carried.Stars)
+    WriteAt(27, 10,
+            found.PlanetsOrStars == 1 ? std::string("1 Stern")
+                                      : IntToStr(found.PlanetsOrStars) + " Sterne");
   SetColors(LightGreen, LightRed);
   WriteAt(27, 14, "U : Ueberschreiben        ");
   WriteAt(27, 15, "I : Ignorieren            ");
@@ -91,18 +88,21 @@ void EditObject(store::ObjectKind kind, store::SpaceObject*& current, bool isNew
   ClearRow(24);
   ClearRow(25);
 
-  int16_t planets = 0, moons = 0, stars = 0;
+  // The fields the kind carries; a count keeps the low eight bits of what was typed, so -5
+  // becomes 251.
+  const store::KindFields carried = store::FieldsOfKind(kind);
+  int16_t planetsOrStars = 0, moons = 0;
   std::string name;
-  if (kind == store::KindPS) {
+  if (carried.Planets) {
     WriteAt(1, 24, "Planeten :       Monde : ");
     WriteAt(1, 25, "Name des Systems : ");
-    planets = LowByte(AskLong(12, 24, 2));
-    moons = LowByte(AskLong(26, 24, 2));
+    planetsOrStars = store::LowByte(AskLong(12, 24, 2));
+    moons = store::LowByte(AskLong(26, 24, 2));
     platform::GotoXY(20, 25);
     name = EditText(static_cast<uint8_t>(store::MaxNameLength));
-  } else if (kind == store::KindOP) {
+  } else if (carried.Stars) {
     WriteAt(1, 24, "Anzahl der Sterne im System : ");
-    stars = LowByte(AskLong(31, 24, 1));
+    planetsOrStars = store::LowByte(AskLong(31, 24, 1));
   }
 
   if (isNew) {
@@ -129,13 +129,7 @@ void EditObject(store::ObjectKind kind, store::SpaceObject*& current, bool isNew
   }
 
   current->Kind = kind;
-  if (kind == store::KindPS) {
-    current->PlanetsOrStars = planets;
-    current->Moons = moons;
-    current->Name = name;
-  } else if (kind == store::KindOP) {
-    current->PlanetsOrStars = stars;
-  }
+  store::SetKindFields(*current, planetsOrStars, moons, name);
 }
 
 }  // namespace console

@@ -7,9 +7,11 @@
 
 #include "console/browser.h"
 #include "console/credits.h"
+#include "console/history_window.h"
 #include "console/sort.h"
 #include "exchange/exchange_file.h"
 #include "exchange/scan_report.h"
+#include "history/history.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -82,6 +84,7 @@ void SaveCatalogue() {
   for (;;) {
     try {
       store::SaveDataFile(store::ListHead);
+      history::CatalogueSaved();
       return;
     } catch (const platform::IoFailure& failure) {
       if (!OfferSaveAgain(failure)) throw;
@@ -91,7 +94,10 @@ void SaveCatalogue() {
 
 // SIGHUP and SIGTERM save as quitting does, without questions: no one may be there to
 // answer them. A failing save ends with its error, the old catalogue whole.
-void SaveOnRequest() { store::SaveDataFile(store::ListHead); }
+void SaveOnRequest() {
+  store::SaveDataFile(store::ListHead);
+  history::CatalogueSaved();
+}
 
 void Shutdown() {
   SaveCatalogue();
@@ -129,21 +135,31 @@ void RunSternkat() {
 
   const std::string mode = platform::ParamStr(1);
   if (mode == "-l") {
-    exchange::ImportExchangeFile();
+    history::CatalogueLoaded(history::Start::Replaced, true, true);
+    ImportExchangeFileRecorded();
   } else if (mode == "-k") {
     if (!ConfirmWipe()) {
       platform::WriteLn("Programm abgebrochen");
       platform::Halt(0);
     }
-  } else if (!store::LoadDataFile(store::ListHead)) {
-    ShowMessage("Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
+    history::CatalogueLoaded(history::Start::Replaced, true, true);
+  } else {
+    const bool found = store::LoadDataFile(store::ListHead);
+    // The history learns of a catalogue changed elsewhere before anything else happens.
+    history::CatalogueLoaded(history::Start::Loaded, true, true);
+    if (!found) ShowMessage("Sternkat-Datendatei nicht gefunden! Evtl. im falschen Verzeichnis");
   }
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::ClrScr();
   // A report is merged as it is read, so an end asked for meanwhile (SIGTERM while the
   // writer of a pipe is still busy) ends without a save: the catalogue stays as it was
   // before the import, never with a part of it.
-  if (mode == "-a") exchange::ImportScanReport(platform::ParamStr(2));
+  if (mode == "-a") {
+    const std::string report = platform::ParamStr(2);
+    history::RecordedImport(report.empty() ? history::StandardInputName : report,
+                            history::FileKind::Report,
+                            [&report] { exchange::ImportScanReport(report); });
+  }
   // From here on the list is the session's: an end asked for from outside saves it.
   platform::SetEndHandler(SaveOnRequest);
   if (mode == "-a") WaitKey();

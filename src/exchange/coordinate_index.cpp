@@ -1,11 +1,14 @@
 // An index from three coordinates to the stored object there, for the imports.
 #include "exchange/coordinate_index.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace exchange {
 
 size_t CoordinatesHash::operator()(const Coordinates& c) const noexcept {
   // Packs the three values into one 64-bit word by multiply-and-add, then mixes its bits
-  // (the splitmix64 finaliser) so that neighbouring positions spread over the buckets.
+  // (the splitmix64 finaliser) so that neighbouring positions spread over the slots.
   uint64_t h = static_cast<uint32_t>(c.X);
   h = h * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(c.Y);
   h = h * 0xBF58476D1CE4E5B9ULL + static_cast<uint32_t>(c.Z);
@@ -15,6 +18,38 @@ size_t CoordinatesHash::operator()(const Coordinates& c) const noexcept {
   h *= 0x94D049BB133111EBULL;
   h ^= h >> 31;
   return static_cast<size_t>(h);
+}
+
+void CoordinateIndex::Reserve(size_t count) {
+  const size_t wanted = std::bit_ceil(std::max<size_t>(16, 2 * count));
+  if (wanted <= slots_.size()) return;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(wanted, Slot{});
+  for (const Slot& slot : old)
+    if (slot.Object) slots_[SlotOf(slot.At)] = slot;
+}
+
+void CoordinateIndex::Grow() { Reserve(slots_.size()); }
+
+// The slot that holds the position, or the free slot where it would go.
+size_t CoordinateIndex::SlotOf(const Coordinates& at) const {
+  const size_t mask = slots_.size() - 1;
+  const size_t hash = CoordinatesHash{}(at);
+  size_t i = hash & mask;
+  while (slots_[i].Object && !(slots_[i].At == at)) i = (i + 1) & mask;
+  return i;
+}
+
+store::SpaceObject* CoordinateIndex::Find(const Coordinates& at) const {
+  return slots_.empty() ? nullptr : slots_[SlotOf(at)].Object;
+}
+
+void CoordinateIndex::Put(const Coordinates& at, store::SpaceObject* object) {
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  Slot& slot = slots_[SlotOf(at)];
+  if (!slot.Object) ++count_;
+  slot.At = at;
+  slot.Object = object;
 }
 
 CoordinateIndex& IndexToUse(CoordinateIndex* given, CoordinateIndex& own) {
@@ -27,20 +62,19 @@ CoordinateIndex BuildCoordinateIndex() {
   CoordinateIndex index;
   size_t count = 0;
   for (store::SpaceObject* p = store::ListHead; p; p = p->Next) ++count;
-  index.reserve(count);
+  index.Reserve(count);
   // Walking in list order and overwriting leaves the last object at each position.
-  for (store::SpaceObject* p = store::ListHead; p; p = p->Next) index[{p->X, p->Y, p->Z}] = p;
+  for (store::SpaceObject* p = store::ListHead; p; p = p->Next) index.Put({p->X, p->Y, p->Z}, p);
   return index;
 }
 
 store::SpaceObject* FindIndexedObject(const CoordinateIndex& index, int32_t x, int32_t y,
                                       int32_t z) {
-  auto found = index.find({x, y, z});
-  return found == index.end() ? nullptr : found->second;
+  return index.Find({x, y, z});
 }
 
 void IndexNewObject(CoordinateIndex& index, store::SpaceObject* object) {
-  index[{object->X, object->Y, object->Z}] = object;
+  index.Put({object->X, object->Y, object->Z}, object);
 }
 
 }  // namespace exchange

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "store/object_list.h"
 
@@ -24,7 +24,31 @@ struct CoordinatesHash {
 // For each position, the object that store::FindObjectAt would answer: the last one in
 // list order there, head included. It stays exact as long as the list changes only by
 // AddObject given this index.
-using CoordinateIndex = std::unordered_map<Coordinates, store::SpaceObject*, CoordinatesHash>;
+//
+// One flat table of slots with open addressing (linear probing, at most half full), so a
+// look-up touches one or two neighbouring cache lines, and building or dropping it is one
+// allocation, not one per entry.
+class CoordinateIndex {
+ public:
+  // Room for Count positions without growing.
+  void Reserve(size_t count);
+  // The object at the position, or none.
+  store::SpaceObject* Find(const Coordinates& at) const;
+  // Makes Object the one at the position, in place of any there before.
+  void Put(const Coordinates& at, store::SpaceObject* object);
+  size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    Coordinates At;
+    store::SpaceObject* Object = nullptr;  // none: the slot is free
+  };
+  size_t SlotOf(const Coordinates& at) const;
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two of them, or none yet
+  size_t count_ = 0;
+};
 
 // Builds the index from the whole list behind ListHead, head included.
 CoordinateIndex BuildCoordinateIndex();

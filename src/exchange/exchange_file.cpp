@@ -2,6 +2,8 @@
 // object, and merged back with the rule of the turn-report import.
 #include "exchange/exchange_file.h"
 
+#include <optional>
+
 #include "exchange/scan_report.h"
 #include "platform/dos.h"
 #include "toolkit/toolkit.h"
@@ -20,9 +22,6 @@ int32_t TakeField(std::string_view& rest) {
   return value;
 }
 
-// Counts keep their lowest 8 bits.
-uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
-
 // A name as it may stand in a line of the file: a CR or LF byte (possible only in a data
 // file made elsewhere) would end the line there, and the rest would be read back as a
 // bogus object, so each becomes "?", as characters without a code page 437 form do.
@@ -39,11 +38,11 @@ std::string ExchangeLine(const store::SpaceObject& object) {
   using console::IntToStr;
   std::string line = std::string(store::KindCodes[object.Kind]) + ";" + IntToStr(object.X) + ";" +
                      IntToStr(object.Y) + ";" + IntToStr(object.Z);
-  if (object.Kind == store::KindPS)
-    line += ";" + IntToStr(object.PlanetsOrStars) + ";" + IntToStr(object.Moons) + ";" +
-            NameForLine(object.Name);
-  else if (object.Kind == store::KindOP)
-    line += ";" + IntToStr(object.PlanetsOrStars);
+  // The fields the kind carries follow in this order: count, moons, name.
+  const store::KindFields carried = store::FieldsOfKind(object.Kind);
+  if (carried.Count()) line += ";" + IntToStr(object.PlanetsOrStars);
+  if (carried.Moons) line += ";" + IntToStr(object.Moons);
+  if (carried.Name) line += ";" + NameForLine(object.Name);
   return line;
 }
 
@@ -68,27 +67,20 @@ void MergeExchangeLine(std::string_view line, MergeSession& session) {
   if (semicolon == std::string_view::npos) return;
   std::string_view code = line.substr(0, semicolon);
   std::string_view rest = line.substr(semicolon + 1);
-  int kind = 0;
-  while (kind < store::KindCount && code != store::KindCodes[kind]) ++kind;
-  if (kind == store::KindCount) return;
+  const std::optional<store::ObjectKind> kind = store::KindOfCode(code);
+  if (!kind) return;
 
-  int32_t x = TakeField(rest);
-  int32_t y = TakeField(rest);
-  int32_t z = 0, planetsOrStars = 0, moons = 0;
-  std::string_view name;
-  if (kind == store::KindPS) {
-    z = TakeField(rest);
-    planetsOrStars = TakeField(rest);
-    moons = TakeField(rest);
-    name = rest;  // the last field runs to the end of the line and may hold ";"
-  } else if (kind == store::KindOP) {
-    z = TakeField(rest);
-    planetsOrStars = console::DigitsToLong(rest);
-  } else {
-    z = console::DigitsToLong(rest);
-  }
-  MergeObject(session, static_cast<store::ObjectKind>(kind), x, y, z, LowByte(planetsOrStars),
-              LowByte(moons), name);
+  // X, Y, Z and the fields the kind carries, in the order ExchangeLine writes them; the
+  // last field runs to the end of the line (a name may hold ";").
+  const store::KindFields carried = store::FieldsOfKind(*kind);
+  auto number = [&rest](bool last) { return last ? console::DigitsToLong(rest) : TakeField(rest); };
+  const int32_t x = TakeField(rest);
+  const int32_t y = TakeField(rest);
+  const int32_t z = number(!carried.Count());
+  const int32_t planetsOrStars = carried.Count() ? number(!carried.Moons) : 0;
+  const int32_t moons = carried.Moons ? number(!carried.Name) : 0;
+  const std::string_view name = carried.Name ? rest : std::string_view();
+  MergeObject(session, *kind, x, y, z, store::LowByte(planetsOrStars), store::LowByte(moons), name);
 }
 
 MergeTally ImportExchangeFile() {

@@ -41,13 +41,7 @@ MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
     p->X = x;
     p->Y = y;
     p->Z = z;
-    if (kind == store::KindPS) {
-      p->PlanetsOrStars = planetsOrStars;
-      p->Moons = moons;
-      p->Name = storedName;
-    } else if (kind == store::KindOP) {
-      p->PlanetsOrStars = planetsOrStars;
-    }
+    store::SetKindFields(*p, planetsOrStars, moons, storedName);
     // The only object at its position, so it is also the last one there in list order.
     if (index) IndexNewObject(*index, p);
     return MergeOutcome::New;
@@ -59,19 +53,11 @@ MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
   };
   switch (stored->Kind) {
     case store::KindUS:
-      if (kind == store::KindPS) {
-        set(stored->Kind, kind);
-        set(stored->PlanetsOrStars, int16_t{planetsOrStars});
-        set(stored->Moons, int16_t{moons});
-        if (stored->Name != storedName) {
-          stored->Name = storedName;
-          changed = true;
-        }
-      } else if (kind == store::KindOP) {
-        set(stored->Kind, kind);
-        set(stored->PlanetsOrStars, int16_t{planetsOrStars});
-      } else if (RefinesSighting(kind)) {
-        set(stored->Kind, kind);
+      // An unknown star becomes what the sighting tells, with the fields that kind carries.
+      if (store::FieldsOfKind(kind).Count() || RefinesSighting(kind)) {
+        stored->Kind = kind;
+        store::SetKindFields(*stored, planetsOrStars, moons, storedName);
+        changed = true;
       }
       break;
     case store::KindUM:

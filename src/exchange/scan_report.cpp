@@ -112,9 +112,6 @@ Coordinates SplitCoordinates(std::string_view rest) {
   return c;
 }
 
-// Counts in a report keep their lowest 8 bits.
-uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu); }
-
 // The console line that shows one object taken from the report.
 void Echo(int32_t x, int32_t y, int32_t z, std::string_view label) {
   platform::Write(console::IntToStr(x) + "/" + console::IntToStr(y) + "/" + console::IntToStr(z) +
@@ -200,12 +197,12 @@ void ReadPlanetaryScan(ReportReading& r) {
   ReadKeyLine(r);
   if (r.KeyCode != KeyCounts) return;
   std::string_view rest = After(r.Line, KeyLength(KeyCounts));
-  const uint8_t planets = LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
+  const uint8_t planets = store::LowByte(console::DigitsToLong(UpToFirst(rest, "Planeten")));
   // Removes everything up to and including the first "und " (three characters when the
   // line has none).
   const size_t und = rest.find("und ");
   rest.remove_prefix(std::min(rest.size(), (und == std::string_view::npos ? 0 : und + 1) + 3));
-  const uint8_t moons = LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
+  const uint8_t moons = store::LowByte(console::DigitsToLong(UpToFirst(rest, "Mond")));
   ReportObject(r, store::KindPS, r.Ship, planets, moons, name, [&] {
     return "Planetensystem : " + name + "  PL : " + console::IntToStr(planets) +
            "  MN : " + console::IntToStr(moons);
@@ -224,9 +221,33 @@ void ReadNaming(ReportReading& r) {
 }  // namespace
 
 uint8_t FindReportKey(std::string_view line) {
-  for (uint8_t code = ReportKeyCount - 1; code >= 1; --code)
-    if (line.find(ReportKeys[code]) != std::string_view::npos) return code;
-  return 0;
+  // Of all the keys that occur in the line, the one with the highest code wins, as when
+  // they are tried from 24 down. Every key but 10 and 11 is six blanks and a word that
+  // starts with no blank, so such a key can only begin six blanks before the end of a run
+  // of at least six blanks; only there are those keys compared.
+  uint8_t found = 0;
+  if (line.find('#') != std::string_view::npos) {
+    if (line.find(ReportKeys[11]) != std::string_view::npos)
+      found = 11;
+    else if (line.find(ReportKeys[10]) != std::string_view::npos)
+      found = 10;
+  }
+  size_t blanks = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ') {
+      ++blanks;
+      continue;
+    }
+    if (blanks >= 6) {
+      const std::string_view candidate = line.substr(i - 6);
+      for (uint8_t code = ReportKeyCount - 1; code > found; --code)
+        if (code != 10 && code != 11 && ReportKeys[code][6] == line[i] &&
+            candidate.starts_with(ReportKeys[code]))
+          found = code;
+    }
+    blanks = 0;
+  }
+  return found;
 }
 
 Coordinates ParsePosition(std::string_view line) {

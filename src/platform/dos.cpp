@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
@@ -102,6 +103,14 @@ std::string IoFailureReason(const IoFailure& failure) {
     default: return IoErrorText(failure.Code) + ".";
   }
 }
+
+namespace {
+std::vector<std::string> closingNotes;
+}  // namespace
+
+void AddClosingNote(std::string line) { closingNotes.push_back(std::move(line)); }
+
+std::vector<std::string> TakeClosingNotes() { return std::exchange(closingNotes, {}); }
 
 namespace {
 volatile sig_atomic_t requestedEnd = 0;  // the exit code asked for, 0 for none

@@ -95,7 +95,15 @@ struct DosFile {
   // followed); Close puts it in Target's place. Both empty when written in place.
   std::string Temporary;
   std::string Target;
-  std::string BackupExtension;  // see KeepPreviousVersion
+  std::string BackupExtension;  // see KeepPreviousVersions
+  int BackupGenerations = 0;
+  // After Close: the backup names at which no backup could be kept (a folder, an immutable
+  // file in the way), with the system's reason. The file itself is written all the same.
+  struct MissedBackup {
+    std::string Name;
+    int Errno = 0;
+  };
+  std::vector<MissedBackup> MissedBackups;
 };
 
 // The program's own files are found without regard to case: the existing file whose name
@@ -113,8 +121,16 @@ void ResetBinary(DosFile& file, const std::string& name);  // open for reading
 void RewriteBinary(DosFile& file, const std::string& name);
 // Close keeps the file that the written one replaces under its own name with Extension in
 // place of its extension ("Sternkat.dat" and ".bak": "Sternkat.bak", found in any case),
-// in the same folder. Until the rename the old name shows the old file, after it the new.
-void KeepPreviousVersion(DosFile& file, std::string_view extension);
+// in the same folder, and the Generations - 1 before it as Extension + 2, 3, ...
+// ("Sternkat.bak2", "Sternkat.bak3"), newest first: each older one moves a place down and
+// the oldest is dropped. A file that equals the newest backup already moves none of them.
+// Until the rename the old name shows the old file, after it the new. Something at a
+// backup's name that cannot be replaced never stops the write: it is noted in the file's
+// MissedBackups, and the other generations are kept as far as they can be.
+void KeepPreviousVersions(DosFile& file, std::string_view extension, int generations);
+// The backup made by copying, where the file system has no second names for a file
+// (synchronised folders, some network shares): tests force it here.
+void ForceBackupCopiesForTesting(bool force);
 // Reads exactly Count bytes; a short read ends the program with error 100.
 void BlockRead(DosFile& file, void* buffer, size_t count);
 // Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
@@ -162,6 +178,11 @@ void ReleaseLock(const std::string& lockName);
 // failed write, which ends in the run-time's I/O error, instead of a signal that ends the
 // process.
 void TurnWriteSignalsIntoErrors();
+
+// Lines for standard error once the program has given the terminal back, in the order
+// noted: what went wrong without ending the program (a backup that could not be kept).
+void AddClosingNote(std::string line);
+std::vector<std::string> TakeClosingNotes();
 
 // Node allocation guard for tests: after Count more successful allocations through
 // AllocationAllowed the next one fails. Negative (the default): no limit.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "platform/host.h"
@@ -47,6 +48,7 @@ void DiscardTemporary(DosFile& file) {
   file.Temporary.clear();
   file.Target.clear();
   file.BackupExtension.clear();
+  file.BackupGenerations = 0;
 }
 
 void Forget(DosFile& file) {
@@ -255,36 +257,88 @@ bool CopyFresh(const std::string& from, const std::string& to, const struct stat
   return ok;
 }
 
-// Keeps Target's present content under its backup name: a second name for the same file
-// where the file system has them, else a copy; either way put in place by a rename, so
-// the backup, too, is always a whole file.
-void KeepBackupOf(const std::string& target, std::string_view extension) {
+bool forceBackupCopies = false;
+
+// True when the regular files A and B hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b) {
+  struct stat infoA {}, infoB {};
+  if (lstat(a.c_str(), &infoA) != 0 || lstat(b.c_str(), &infoB) != 0) return false;
+  if (!S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) return false;
+  if (infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino) return true;
+  if (infoA.st_size != infoB.st_size) return false;
+  std::FILE* fileA = std::fopen(a.c_str(), "rb");
+  std::FILE* fileB = fileA ? std::fopen(b.c_str(), "rb") : nullptr;
+  bool same = fileB != nullptr;
+  char chunkA[65536], chunkB[65536];
+  while (same) {
+    const size_t got = std::fread(chunkA, 1, sizeof chunkA, fileA);
+    same = std::fread(chunkB, 1, sizeof chunkB, fileB) == got &&
+           std::memcmp(chunkA, chunkB, got) == 0 && !std::ferror(fileA) && !std::ferror(fileB);
+    if (got < sizeof chunkA) break;
+  }
+  if (fileA) std::fclose(fileA);
+  if (fileB) std::fclose(fileB);
+  return same;
+}
+
+bool IsRegularFile(const std::string& name) {
   struct stat info {};
-  if (lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // nothing kept yet
-  const std::string backup = FindOwnFile(WithExtension(target, extension));
+  return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Puts Target's present content at Backup: a second name for the same file where the file
+// system has them, else a copy; either way put in place by a rename, so the backup, too,
+// is always a whole file. False, with errno set and nothing left behind, when it cannot.
+bool PlaceBackup(const std::string& target, const std::string& backup, const struct stat& info) {
   const std::string temporary = backup + ".neu";
-  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) FailWithErrno(backup, true);
-  if (link(target.c_str(), temporary.c_str()) != 0 && !CopyFresh(target, temporary, info)) {
+  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
+  if ((forceBackupCopies || link(target.c_str(), temporary.c_str()) != 0) &&
+      !CopyFresh(target, temporary, info)) {
     const int error = errno;
     unlink(temporary.c_str());
-    RunErrorWithErrno(CreationError(error), backup, error);
+    errno = error;
+    return false;
   }
   if (std::rename(temporary.c_str(), backup.c_str()) != 0) {
     const int error = errno;
     unlink(temporary.c_str());
-    RunErrorWithErrno(IoErrorFromErrno(error, true), backup, error);
+    errno = error;
+    return false;
   }
+  return true;
+}
+
+// Keeps Target's present content as the newest of Generations backups, the older ones
+// moved a place down first (see KeepPreviousVersions). Only regular files are moved; what
+// cannot be moved or replaced is noted in the file's MissedBackups.
+void KeepBackupsOf(DosFile& file) {
+  const std::string& target = file.Target;
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;  // nothing kept yet
+  std::vector<std::string> names;
+  for (int generation = 1; generation <= file.BackupGenerations; ++generation) {
+    const std::string number = generation == 1 ? "" : std::to_string(generation);
+    names.push_back(FindOwnFile(WithExtension(target, file.BackupExtension + number)));
+  }
+  if (names.empty()) return;
+  // Put back from the newest backup: that catalogue is kept once, not twice.
+  if (SameContent(target, names.front())) return;
+  const auto miss = [&file](const std::string& name) {
+    file.MissedBackups.push_back({name, errno});
+  };
+  for (size_t older = names.size() - 1; older > 0; --older) {
+    const std::string& from = names[older - 1];
+    if (IsRegularFile(from) && std::rename(from.c_str(), names[older].c_str()) != 0)
+      miss(names[older]);
+  }
+  if (!PlaceBackup(target, names.front(), info)) miss(names.front());
 }
 
 // The written temporary takes its target's place, the target kept as its backup first
 // when asked.
 void PutInPlace(DosFile& file) {
-  try {
-    if (!file.BackupExtension.empty()) KeepBackupOf(file.Target, file.BackupExtension);
-  } catch (const IoFailure&) {
-    DiscardTemporary(file);
-    throw;
-  }
+  file.MissedBackups.clear();
+  if (!file.BackupExtension.empty()) KeepBackupsOf(file);
   if (std::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) FailWriting(file, errno);
   file.Temporary.clear();
   SyncFolderOf(file.Target);
@@ -294,9 +348,12 @@ void PutInPlace(DosFile& file) {
 
 void RewriteBinary(DosFile& file, const std::string& name) { OpenForWriting(file, name); }
 
-void KeepPreviousVersion(DosFile& file, std::string_view extension) {
+void KeepPreviousVersions(DosFile& file, std::string_view extension, int generations) {
   file.BackupExtension = extension;
+  file.BackupGenerations = generations;
 }
+
+void ForceBackupCopiesForTesting(bool force) { forceBackupCopies = force; }
 
 void BlockRead(DosFile& file, void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
@@ -369,13 +426,26 @@ void ResetText(DosFile& file, const std::string& name, std::function<void(std::s
   ReadTextBlock(file);
 }
 
+namespace {
+// Where the first line of the text ends: its first CR or LF (two searches for one byte
+// each, which the library does many bytes at a time).
+size_t LineEnd(std::string_view text) {
+  const void* lf = std::memchr(text.data(), '\n', text.size());
+  const size_t lfAt =
+      lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* cr = std::memchr(text.data(), '\r', lfAt);
+  if (cr) return static_cast<size_t>(static_cast<const char*>(cr) - text.data());
+  return lf ? lfAt : std::string_view::npos;
+}
+}  // namespace
+
 std::string ReadLn(DosFile& file, size_t maxLength) {
   if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
   std::string line;
   for (;;) {
     if (file.TextPos >= file.Buffer.size() && !ReadTextBlock(file)) return line;
     const std::string_view rest = std::string_view(file.Buffer).substr(file.TextPos);
-    const size_t end = rest.find_first_of("\r\n");
+    const size_t end = LineEnd(rest);
     const size_t length = end == std::string_view::npos ? rest.size() : end;
     if (line.size() < maxLength)
       line.append(rest.substr(0, std::min(length, maxLength - line.size())));

@@ -1,8 +1,11 @@
 // The data file: 48-byte little-endian records, one per object in list order, no header.
 #include "store/data_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/program_dir.h"
 
@@ -43,15 +46,14 @@ void ObjectToRecord(const SpaceObject& o, ObjectRecord& r) {
   PutLong(r, OffY, o.Y);
   PutLong(r, OffZ, o.Z);
   r[OffKind] = o.Kind;
-  if (o.Kind == KindPS) {
+  const KindFields carried = FieldsOfKind(o.Kind);
+  if (carried.Name) {
     size_t length = std::min(o.Name.size(), MaxNameLength);
     r[OffNameLength] = static_cast<uint8_t>(length);
     for (size_t i = 0; i < length; ++i) r[OffName + i] = static_cast<uint8_t>(o.Name[i]);
-    PutWord(r, OffMoons, o.Moons);
-    PutWord(r, OffPlanets, o.PlanetsOrStars);
-  } else if (o.Kind == KindOP) {
-    PutWord(r, OffPlanets, o.PlanetsOrStars);
   }
+  if (carried.Moons) PutWord(r, OffMoons, o.Moons);
+  if (carried.Count()) PutWord(r, OffPlanets, o.PlanetsOrStars);
 }
 
 void RecordToObject(const ObjectRecord& r, SpaceObject& o) {
@@ -59,14 +61,13 @@ void RecordToObject(const ObjectRecord& r, SpaceObject& o) {
   o.Y = GetLong(r, OffY);
   o.Z = GetLong(r, OffZ);
   o.Kind = r[OffKind];
-  if (o.Kind == KindPS) {
+  const KindFields carried = FieldsOfKind(o.Kind);
+  if (carried.Name) {
     size_t length = std::min<size_t>(r[OffNameLength], MaxNameLength);
     o.Name.assign(reinterpret_cast<const char*>(&r[OffName]), length);
-    o.Moons = GetWord(r, OffMoons);
-    o.PlanetsOrStars = GetWord(r, OffPlanets);
-  } else if (o.Kind == KindOP) {
-    o.PlanetsOrStars = GetWord(r, OffPlanets);
   }
+  if (carried.Moons) o.Moons = GetWord(r, OffMoons);
+  if (carried.Count()) o.PlanetsOrStars = GetWord(r, OffPlanets);
 }
 
 void SetDataFilePath(const std::string& path) { chosenPath = path; }
@@ -100,26 +101,78 @@ bool LoadDataFile(SpaceObject* head) {
   return true;
 }
 
-void SaveDataFile(SpaceObject* head) {
-  // The file layer writes a fresh file beside the old one and puts it in place only once
-  // it is completely on the disk: a failed save never leaves a cut-short catalogue.
-  platform::DosFile file;
-  platform::RewriteBinary(file, DataFilePath());
-  platform::KeepPreviousVersion(file, BackupExtension);
-  std::vector<ObjectRecord> block;
+namespace {
+// The records of the list behind Head in blocks of RecordsPerBlock, each handed to Use.
+template <typename Use>
+void ForEachBlock(SpaceObject* head, std::vector<ObjectRecord>& block, Use use) {
+  block.clear();
   block.reserve(RecordsPerBlock);
-  auto flush = [&] {
-    if (!block.empty()) platform::BlockWrite(file, block.data(), block.size() * RecordSize);
-    block.clear();
-  };
   for (SpaceObject* n = head->Next; n; n = n->Next) {
     ObjectRecord& r = block.emplace_back();
     r.fill(0);
     ObjectToRecord(*n, r);
-    if (block.size() == RecordsPerBlock) flush();
+    if (block.size() == RecordsPerBlock) {
+      if (!use(block)) return;
+      block.clear();
+    }
   }
-  flush();
+  use(block);
+}
+
+// True when the data file holds exactly the records of the list behind Head. A file that
+// cannot be read counts as different: the save will say what is wrong with it.
+bool DataFileHolds(SpaceObject* head) {
+  const std::string name = DataFilePath();
+  if (!platform::RegularFileExists(name)) return false;
+  try {
+    platform::DosFile file;
+    platform::ResetBinary(file, name);
+    std::vector<ObjectRecord> block, stored(RecordsPerBlock);
+    bool same = true;
+    ForEachBlock(head, block, [&](const std::vector<ObjectRecord>& records) {
+      const size_t bytes = records.size() * RecordSize;
+      same = platform::BlockReadSome(file, stored.data(), bytes) == bytes &&
+             std::equal(records.begin(), records.end(), stored.begin());
+      return same;
+    });
+    char beyond = 0;
+    return same && platform::BlockReadSome(file, &beyond, 1) == 0;
+  } catch (const platform::IoFailure&) {
+    return false;
+  }
+}
+
+// The German line for standard error about a backup that could not be kept.
+std::string MissedBackupNote(const platform::DosFile::MissedBackup& missed) {
+  platform::IoFailure failure;
+  failure.Errno = missed.Errno;
+  failure.Code = platform::IoErrorFromErrno(missed.Errno, true);
+  const std::string reason = missed.Errno == EISDIR || missed.Errno == ENOTEMPTY
+                               ? "Dort steht ein Ordner."
+                               : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
+  return "sternkat: Unter \"" + platform::EscapedForTerminal(missed.Name) +
+         "\" konnte keine Sicherungskopie abgelegt werden: " + reason +
+         " Der Katalog wurde trotzdem gespeichert.";
+}
+}  // namespace
+
+bool SaveDataFile(SpaceObject* head) {
+  // A save that changes nothing writes nothing: every backup stays what it was.
+  if (DataFileHolds(head)) return false;
+  // The file layer writes a fresh file beside the old one and puts it in place only once
+  // it is completely on the disk: a failed save never leaves a cut-short catalogue.
+  platform::DosFile file;
+  platform::RewriteBinary(file, DataFilePath());
+  platform::KeepPreviousVersions(file, BackupExtension, BackupGenerations);
+  std::vector<ObjectRecord> block;
+  ForEachBlock(head, block, [&](const std::vector<ObjectRecord>& records) {
+    if (!records.empty()) platform::BlockWrite(file, records.data(), records.size() * RecordSize);
+    return true;
+  });
   platform::Close(file);
+  for (const platform::DosFile::MissedBackup& missed : file.MissedBackups)
+    platform::AddClosingNote(MissedBackupNote(missed));
+  return true;
 }
 
 bool LockDataFile() {

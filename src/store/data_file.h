@@ -17,8 +17,10 @@ void ObjectToRecord(const SpaceObject& object, ObjectRecord& record);
 void RecordToObject(const ObjectRecord& record, SpaceObject& object);
 
 inline constexpr const char* DataFileName = "Sternkat.dat";
-// The previous catalogue beside the data file ("Sternkat.bak"), and the lock file.
+// The earlier catalogues beside the data file, newest first ("Sternkat.bak",
+// "Sternkat.bak2", "Sternkat.bak3"), and the lock file.
 inline constexpr const char* BackupExtension = ".bak";
+inline constexpr int BackupGenerations = 3;
 inline constexpr const char* LockExtension = ".lck";
 // The exit code of a start on a catalogue that another Sternkat has open (EX_TEMPFAIL).
 inline constexpr int CatalogueLockedCode = 75;
@@ -33,10 +35,13 @@ std::string DataFilePath();
 // there is no data file to read.
 bool LoadDataFile(SpaceObject* head);
 // Replaces the catalogue by the list behind Head. At every moment the data file is a whole
-// catalogue, the old one or the new; the old one is kept beside it as Sternkat.bak
-// (beside the file a symbolic link names, when the data file is one). Failures end in the
-// run-time's I/O error (platform::IoFailure), with the old catalogue left whole.
-void SaveDataFile(SpaceObject* head);
+// catalogue, the old one or the new; the old one is kept beside it as Sternkat.bak, the
+// two before as Sternkat.bak2 and Sternkat.bak3 (beside the file a symbolic link names,
+// when the data file is one). A list equal to the file writes nothing and keeps every
+// backup: false. A backup that cannot be kept leaves a closing note and does not stop the
+// save. Failures end in the run-time's I/O error (platform::IoFailure), with the old
+// catalogue left whole.
+bool SaveDataFile(SpaceObject* head);
 
 // Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write
 // its list over this one's; the kernel frees the lock when the process ends. False when

@@ -1,7 +1,9 @@
 // The object list: a sentinel head followed by the objects in the order the user sees.
 #include "store/object_list.h"
 
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -26,6 +28,20 @@ std::string_view KindCode(ObjectKind kind) { return kind < KindCount ? KindCodes
 std::string_view KindName(ObjectKind kind) { return kind < KindCount ? KindNames[kind] : "??"; }
 bool IsKindVisible(ObjectKind kind) { return kind >= KindCount || KindVisible[kind]; }
 
+std::optional<ObjectKind> KindOfCode(std::string_view code) {
+  for (int kind = 0; kind < KindCount; ++kind)
+    if (code == KindCodes[kind]) return static_cast<ObjectKind>(kind);
+  return std::nullopt;
+}
+
+void SetKindFields(SpaceObject& object, int16_t planetsOrStars, int16_t moons,
+                   std::string_view name) {
+  const KindFields carried = FieldsOfKind(object.Kind);
+  if (carried.Count()) object.PlanetsOrStars = planetsOrStars;
+  if (carried.Moons) object.Moons = moons;
+  if (carried.Name) object.Name = name;
+}
+
 namespace {
 
 using enum platform::Color;
@@ -38,10 +54,49 @@ void RenumberFrom(SpaceObject* start) {
   for (SpaceObject* n = start; n; n = n->Next) n->Number = n->Prev ? n->Prev->Number + 1 : 0;
 }
 
+// The nodes come from blocks of many: a list of a million objects costs a few hundred
+// allocations instead of a million, its nodes lie together in memory, and freeing it
+// gives back whole blocks. A deleted node's place is used again by the next new one.
+class NodePool {
+ public:
+  SpaceObject* Allocate() {
+    if (!free_.empty()) {
+      SpaceObject* place = free_.back();
+      free_.pop_back();
+      return new (place) SpaceObject;
+    }
+    if (used_ == NodesPerBlock || blocks_.empty()) {
+      blocks_.push_back(std::allocator<SpaceObject>().allocate(NodesPerBlock));
+      used_ = 0;
+    }
+    return new (blocks_.back() + used_++) SpaceObject;
+  }
+  void Release(SpaceObject* node) {
+    node->~SpaceObject();
+    free_.push_back(node);
+  }
+  // Gives every block back; the nodes in them must have been destroyed or released.
+  void ReleaseAll() {
+    for (SpaceObject* block : blocks_)
+      std::allocator<SpaceObject>().deallocate(block, NodesPerBlock);
+    blocks_.clear();
+    free_.clear();
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t NodesPerBlock = 4096;
+  std::vector<SpaceObject*> blocks_;
+  size_t used_ = 0;  // nodes handed out from the last block
+  std::vector<SpaceObject*> free_;
+};
+
+NodePool nodes;
+
 SpaceObject* AllocateNode() {
   if (!platform::AllocationAllowed()) ReportOutOfMemory();
   try {
-    return new SpaceObject;
+    return nodes.Allocate();
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
@@ -75,7 +130,7 @@ void DeleteObject(SpaceObject*& p) {
   SpaceObject* next = p->Next;
   prev->Next = next;
   if (next) next->Prev = prev;
-  delete p;
+  nodes.Release(p);
   p = next ? next : prev;
   if (next) RenumberFrom(next);
 }
@@ -91,16 +146,21 @@ void FreeObjects(SpaceObject* p) {
   SpaceObject* n = p->Next;
   while (n) {
     SpaceObject* next = n->Next;
-    delete n;
+    nodes.Release(n);
     n = next;
   }
 }
 
 void FreeList() {
   if (!ListHead) return;
-  FreeObjects(ListHead);
-  delete ListHead;
+  for (SpaceObject* n = ListHead; n;) {
+    SpaceObject* next = n->Next;
+    n->~SpaceObject();
+    n = next;
+  }
   ListHead = nullptr;
+  // No node is left: the blocks go back whole.
+  nodes.ReleaseAll();
 }
 
 void ReportOutOfMemory() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,16 @@ extern const char* const KindNames[KindCount];  // code page 437
 std::string_view KindCode(ObjectKind kind);
 std::string_view KindName(ObjectKind kind);
 
+// The kind whose code is Code, exactly as the table writes it ("PS"); nothing otherwise.
+std::optional<ObjectKind> KindOfCode(std::string_view code);
+
 // The order in which the digit keys 1..9 toggle kinds in the browser and on the map.
 extern const ObjectKind KindKeyOrder[KindCount];
+
+// A count as an object keeps it: its lowest 8 bits, whatever was typed or read.
+constexpr uint8_t LowByte(int32_t value) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFFu);
+}
 
 struct SpaceObject {
   int32_t X = 0;
@@ -35,6 +44,23 @@ struct SpaceObject {
   int16_t Moons = 0;           // moons of a PS
   std::string Name;            // name of a PS, at most 30 bytes of code page 437
 };
+
+// What an object carries besides its kind and coordinates: a planetary system (PS) its
+// planets, moons and name, a star system without planets (OP) its stars, the other kinds
+// nothing. Planets and stars share PlanetsOrStars. A field its kind does not carry is
+// never stored, written, read or shown.
+struct KindFields {
+  bool Planets = false, Moons = false, Name = false, Stars = false;
+  constexpr bool Count() const { return Planets || Stars; }  // PlanetsOrStars in use
+};
+constexpr KindFields FieldsOfKind(ObjectKind kind) {
+  if (kind == KindPS) return {.Planets = true, .Moons = true, .Name = true};
+  if (kind == KindOP) return {.Stars = true};
+  return {};
+}
+// Sets the fields the object's kind carries to the values given and leaves the others.
+void SetKindFields(SpaceObject& object, int16_t planetsOrStars, int16_t moons,
+                   std::string_view name);
 
 inline constexpr size_t MaxNameLength = 30;
 

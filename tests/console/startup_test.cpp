@@ -160,9 +160,10 @@ TEST_F(StartupTest, ASecondStartOnALockedCatalogueEnds75AndTouchesNothing) {
     EXPECT_FALSE(fs::exists("Sternkat.bak"));
     EXPECT_EQ(Screen().find("Registriere"), std::string::npos);  // nothing started
   }
-  // Once the other one has ended, however it ended, the catalogue opens.
-  Keys("Esc\nJ");
+  // Once the other one has ended, however it ended, the catalogue opens and saves.
+  Keys("Down\nDel\nJ\nEsc\nJ");
   EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 48u);
   EXPECT_EQ(fs::file_size("Sternkat.bak"), 96u);
 }
 

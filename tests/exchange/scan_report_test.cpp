@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,34 @@ TEST_F(ScanReportTest, EachReportStartsWithTheShipAtTheOrigin) {
     EXPECT_EQ(ImportScanReport("n.txt", shared), (exchange::MergeTally{0, 0, 1}));
   }
   EXPECT_TRUE(Objects().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The key search answers as trying every key from 24 down to 1 anywhere in the line does,
+// on lines pieced together from keys, their parts, blanks and other text.
+TEST(FindReportKey, AnswersAsTryingEveryKeyFromTheTopDoes) {
+  auto tryEveryKey = [](std::string_view line) -> uint8_t {
+    for (uint8_t code = exchange::ReportKeyCount - 1; code >= 1; --code)
+      if (line.find(exchange::ReportKeys[code]) != std::string_view::npos) return code;
+    return 0;
+  };
+  std::vector<std::string> pieces = {" ", "   ", "      ", "#", "x", "1/2/3", "\x84"};
+  for (int code = 1; code < exchange::ReportKeyCount; ++code) {
+    const std::string key = exchange::ReportKeys[code];
+    pieces.push_back(key);
+    pieces.push_back(key.substr(0, key.size() / 2));
+    pieces.push_back(key.substr(key.size() / 2));
+  }
+  std::mt19937 random(1997);
+  std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1), count(1, 6);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (size_t n = count(random); n > 0; --n) line += pieces[piece(random)];
+    ASSERT_EQ(exchange::FindReportKey(line), tryEveryKey(line)) << "\"" << line << "\"";
+  }
 }
 
 }  // namespace

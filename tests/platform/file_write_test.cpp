@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/dos.h"
 #include "support/scratch_folder.h"
@@ -24,14 +25,19 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-// Writes Bytes to Name through the file layer; returns the error number it ended with, or 0.
-int Save(const std::string& name, const std::string& bytes, const char* backup = nullptr) {
+// Writes Bytes to Name through the file layer, keeping Generations backups with the
+// extension Backup; returns the error number it ended with, or 0. Missed, when given, gets
+// the backup names that could not be kept.
+int Save(const std::string& name, const std::string& bytes, const char* backup = nullptr,
+         int generations = 1, std::vector<std::string>* missed = nullptr) {
   try {
     platform::DosFile file;
     platform::RewriteBinary(file, name);
-    if (backup) platform::KeepPreviousVersion(file, backup);
+    if (backup) platform::KeepPreviousVersions(file, backup, generations);
     platform::BlockWrite(file, bytes.data(), bytes.size());
     platform::Close(file);
+    for (const auto& miss : file.MissedBackups)
+      if (missed) missed->push_back(miss.Name);
   } catch (const platform::ProgramExit& exit) {
     return exit.Code;
   }
@@ -149,6 +155,71 @@ TEST_F(FileWriteTest, TheBackupHoldsTheFileThatWasReplaced) {
   ASSERT_EQ(Save("link.dat", "neu", ".bak"), 0);
   EXPECT_EQ(ReadFile("sync/katalog.bak"), "alt");
   EXPECT_FALSE(fs::exists("link.bak"));
+}
+
+TEST_F(FileWriteTest, ThreeGenerationsMoveDownNewestFirstAndTheOldestIsDropped) {
+  for (const char* content : {"1", "2", "3", "4", "5"})
+    ASSERT_EQ(Save("Sternkat.dat", content, ".bak", 3), 0);
+  EXPECT_EQ(ReadFile("Sternkat.dat"), "5");
+  EXPECT_EQ(ReadFile("Sternkat.bak"), "4");
+  EXPECT_EQ(ReadFile("Sternkat.bak2"), "3");
+  EXPECT_EQ(ReadFile("Sternkat.bak3"), "2");
+  EXPECT_FALSE(fs::exists("Sternkat.bak4"));
+  // Put back from the newest backup: that catalogue is kept once, the older ones stay.
+  fs::copy_file("Sternkat.bak", "Sternkat.dat", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Save("Sternkat.dat", "6", ".bak", 3), 0);
+  EXPECT_EQ(ReadFile("Sternkat.bak"), "4");
+  EXPECT_EQ(ReadFile("Sternkat.bak2"), "3");
+  EXPECT_EQ(ReadFile("Sternkat.bak3"), "2");
+}
+
+TEST_F(FileWriteTest, SomethingInTheWayOfABackupNeverStopsTheSave) {
+  // What a name holds: its content, "/" for a folder, "" for nothing.
+  const auto holds = [](const std::string& name) -> std::string {
+    if (fs::is_directory(name)) return "/";
+    return fs::exists(name) ? ReadFile(name) : "";
+  };
+  struct Case {
+    const char* Blocked;  // where a folder stands when "neu" is saved over "3"
+    const char* Missed;   // the backup name reported as not kept
+    const char* Bak;
+    const char* Bak2;
+    const char* Bak3;
+  };
+  for (const Case& c : {Case{"Sternkat.bak", "Sternkat.bak", "/", "", "1"},
+                        Case{"Sternkat.bak.neu", "Sternkat.bak", "", "2", "1"},
+                        Case{"Sternkat.bak2", "Sternkat.bak2", "3", "/", ""},
+                        Case{"Sternkat.bak3", "Sternkat.bak3", "3", "2", "/"}}) {
+    SCOPED_TRACE(c.Blocked);
+    for (const char* stale :
+         {"Sternkat.dat", "Sternkat.bak", "Sternkat.bak2", "Sternkat.bak3", "Sternkat.bak.neu"})
+      fs::remove_all(stale);
+    for (const char* content : {"1", "2", "3"}) ASSERT_EQ(Save("Sternkat.dat", content, ".bak", 3), 0);
+    fs::remove_all(c.Blocked);
+    fs::create_directories(std::string(c.Blocked) + "/inhalt");
+    std::vector<std::string> missed;
+    ASSERT_EQ(Save("Sternkat.dat", "neu", ".bak", 3, &missed), 0);
+    EXPECT_EQ(ReadFile("Sternkat.dat"), "neu");
+    EXPECT_EQ(missed, std::vector<std::string>{c.Missed});
+    EXPECT_EQ(holds("Sternkat.bak"), c.Bak);
+    EXPECT_EQ(holds("Sternkat.bak2"), c.Bak2);
+    EXPECT_EQ(holds("Sternkat.bak3"), c.Bak3);
+    EXPECT_TRUE(fs::exists(std::string(c.Blocked) + "/inhalt"));  // left as it was
+  }
+}
+
+TEST_F(FileWriteTest, WithoutHardLinksTheBackupIsAWholeCopyWithTheOldPermissions) {
+  platform::ForceBackupCopiesForTesting(true);
+  const std::string big(300000, 'x');  // more than one chunk of the copy
+  ASSERT_EQ(Save("Sternkat.dat", big + "alt", ".bak"), 0);
+  fs::permissions("Sternkat.dat", fs::perms(0640));
+  ASSERT_EQ(Save("Sternkat.dat", "neu", ".bak"), 0);
+  platform::ForceBackupCopiesForTesting(false);
+  EXPECT_EQ(ReadFile("Sternkat.bak"), big + "alt");
+  EXPECT_EQ(ReadFile("Sternkat.dat"), "neu");
+  EXPECT_EQ(ModeOf("Sternkat.bak"), 0640u);
+  EXPECT_EQ(fs::hard_link_count("Sternkat.bak"), 1u);  // a copy, not a second name
+  EXPECT_FALSE(fs::exists("Sternkat.bak.neu"));
 }
 
 TEST_F(FileWriteTest, AWritePastTheFileSizeLimitIsError101AndLeavesTheOldFile) {

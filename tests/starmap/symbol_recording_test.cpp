@@ -56,11 +56,11 @@ class SymbolRecordingTest : public MapTest {
   static void Append(store::ObjectKind kind, int32_t x, int32_t z, int16_t stars) {
     store::SpaceObject* last = store::ListHead;
     while (last->Next) last = last->Next;
-    last->Next = new store::SpaceObject{};
-    last->Next->Kind = kind;
-    last->Next->X = x;
-    last->Next->Z = z;
-    last->Next->PlanetsOrStars = stars;
+    store::NewObject(last);
+    last->Kind = kind;
+    last->X = x;
+    last->Z = z;
+    last->PlanetsOrStars = stars;
   }
 };
 

@@ -197,6 +197,45 @@ TEST_F(DataFileTest, EverySaveKeepsThePreviousCatalogueAsSternkatBak) {
   EXPECT_EQ(fs::file_size("Sternkat.dat"), 2 * store::RecordSize);
 }
 
+TEST_F(DataFileTest, ASaveThatChangesNothingWritesNothingAndKeepsTheBackups) {
+  Append(store::KindBH, 1, 2, 3);
+  ASSERT_TRUE(store::SaveDataFile(ListHead));
+  const std::string first = ReadBytes("Sternkat.dat");
+  Append(store::KindPS, 4, 5, 6)->Name = "Sol";
+  ASSERT_TRUE(store::SaveDataFile(ListHead));
+  struct stat saved {};
+  ASSERT_EQ(stat("Sternkat.dat", &saved), 0);
+  EXPECT_FALSE(store::SaveDataFile(ListHead));
+  struct stat again {};
+  ASSERT_EQ(stat("Sternkat.dat", &again), 0);
+  EXPECT_EQ(again.st_ino, saved.st_ino);  // not replaced
+  EXPECT_EQ(ReadBytes("Sternkat.bak"), first);
+  EXPECT_FALSE(fs::exists("Sternkat.bak2"));
+  // A file that differs only at its end, longer or shorter, is saved.
+  for (const std::string& spoilt : {ReadBytes("Sternkat.dat") + "x",
+                                    ReadBytes("Sternkat.dat").substr(0, store::RecordSize + 1)}) {
+    WriteBytes("Sternkat.dat", spoilt);
+    EXPECT_TRUE(store::SaveDataFile(ListHead));
+    EXPECT_EQ(fs::file_size("Sternkat.dat"), 2 * store::RecordSize);
+  }
+  EXPECT_TRUE(platform::TakeClosingNotes().empty());
+}
+
+TEST_F(DataFileTest, ABackupThatCannotBeKeptLeavesAGermanNoteAndTheSaveGoesAhead) {
+  Append(store::KindBH, 1, 2, 3);
+  store::SaveDataFile(ListHead);
+  fs::create_directory("Sternkat.bak");
+  Append(store::KindSN, 4, 5, 6);
+  ASSERT_TRUE(store::SaveDataFile(ListHead));
+  EXPECT_EQ(fs::file_size("Sternkat.dat"), 2 * store::RecordSize);
+  const std::vector<std::string> notes = platform::TakeClosingNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("\"Sternkat.bak\" konnte keine Sicherungskopie abgelegt werden: Dort "
+                          "steht ein Ordner. Der Katalog wurde trotzdem gespeichert."),
+            std::string::npos)
+      << notes[0];
+}
+
 TEST_F(DataFileTest, AChosenPathLeadsLoadSaveBackupAndLock) {
   fs::create_directory("sub");
   WriteBytes("sub/mein.dat", std::string(48, '\0'));

@@ -1,6 +1,9 @@
 // The object list: insertion, deletion, numbering, look-up and the memory guard.
 #include "store/object_list.h"
 
+#include <climits>
+#include <optional>
+
 #include "support/headless_fixture.h"
 
 namespace {
@@ -79,6 +82,48 @@ TEST_F(ObjectListTest, KindsOutsideTheTablesGetAPlaceholder) {
   EXPECT_EQ(store::KindCode(9), "??");
   EXPECT_EQ(store::KindName(200), "??");
   EXPECT_TRUE(store::IsKindVisible(200));
+}
+
+TEST(KindTable, CodesReadBackExactlyAndNoOtherTextIsAKind) {
+  for (int kind = 0; kind < store::KindCount; ++kind) {
+    EXPECT_EQ(store::KindOfCode(store::KindCode(static_cast<store::ObjectKind>(kind))), kind);
+  }
+  for (const char* text : {"", "ps", "P", "PSX", " PS", "??", "MH;"}) {
+    EXPECT_EQ(store::KindOfCode(text), std::nullopt) << text;
+  }
+}
+
+// Only the fields a kind carries take the new values; a stray value in another field
+// (left from an earlier kind) stays where no one reads it.
+TEST(KindTable, SetKindFieldsFillsWhatTheKindCarriesAndNothingElse) {
+  struct Case {
+    store::ObjectKind Kind;
+    int16_t PlanetsOrStars, Moons;
+    const char* Name;
+  };
+  for (const Case& c : {Case{store::KindPS, 7, 3, "Aldebrin"}, Case{store::KindOP, 7, -1, "old"},
+                        Case{store::KindBH, -1, -1, "old"}, Case{store::KindUS, -1, -1, "old"},
+                        Case{12, -1, -1, "old"}}) {
+    SpaceObject object;
+    object.Kind = c.Kind;
+    object.PlanetsOrStars = object.Moons = -1;
+    object.Name = "old";
+    store::SetKindFields(object, 7, 3, "Aldebrin");
+    EXPECT_EQ(object.PlanetsOrStars, c.PlanetsOrStars) << int{c.Kind};
+    EXPECT_EQ(object.Moons, c.Moons) << int{c.Kind};
+    EXPECT_EQ(object.Name, c.Name) << int{c.Kind};
+  }
+}
+
+TEST(KindTable, CountsKeepTheirLowestEightBits) {
+  struct Case {
+    int32_t Typed;
+    uint8_t Kept;
+  };
+  for (Case c : {Case{0, 0}, Case{255, 255}, Case{256, 0}, Case{300, 44}, Case{-5, 251},
+                 Case{INT32_MIN, 0}}) {
+    EXPECT_EQ(store::LowByte(c.Typed), c.Kept) << c.Typed;
+  }
 }
 
 TEST_F(ObjectListTest, FailedAllocationShowsTheMemoryScreenAndEnds255) {

@@ -118,10 +118,11 @@ class Layout {
   }
 
   // A text starts in the cell of its first letter's left edge, on the row of its capitals'
-  // middle; it runs on to the right as far as the terminal goes. Blanks leave what is
-  // under them, as in the picture.
+  // middle (5 of the font's 14 rows below its top, where the legend centres its symbols);
+  // it runs on to the right as far as the terminal goes. Blanks leave what is under them,
+  // as in the picture.
   void Text(const MapDrawingOp& op) {
-    const int middle = op.Y1 + op.Height / 3;
+    const int middle = op.Y1 + op.Height * 5 / 14;
     if (middle < 0 || middle >= ScreenH) return;
     const int row = Row(middle);
     int column = Column(op.X1);

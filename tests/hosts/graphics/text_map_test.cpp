@@ -111,6 +111,8 @@ void DrawSmallMap(MapDrawingRecorder& r, int gasCloudX) {
   r.Line(20, 460, 20, 20, 15);
   r.Line(250, 240, 230, 240, 7);
   r.Line(240, 250, 240, 230, 7);
+  r.Text(470, 120, "5 = GS", 14, 15);
+  r.Symbol(SymbolKind::GasCloud, 0, 540, 125, 10);  // the legend's, centred on its line
   r.Text(470, 260, "X : 0", 14, 15);
   r.Text(470, 380, "(D)ateiname: sehrlang.pcx und noch viel mehr", 14, 15);
   r.Symbol(SymbolKind::GasCloud, 0, gasCloudX, 106, 10);
@@ -120,7 +122,7 @@ void DrawSmallMap(MapDrawingRecorder& r, int gasCloudX) {
 }
 
 TEST(TextMapTest, LaysOutFrameCrossSymbolsAndTextsAsThePictureDrawsThem) {
-  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}, std::pair{200, 60}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     const TerminalGraphicsCaps caps = TextCaps();
     const hosts::GraphicsPlacement place = hosts::PlaceGraphics(caps, columns, rows);
@@ -147,21 +149,25 @@ TEST(TextMapTest, LaysOutFrameCrossSymbolsAndTextsAsThePictureDrawsThem) {
     EXPECT_EQ(screen.At(column(240), row(240)), "┼");
     EXPECT_EQ(screen.At(column(240) - 1, row(240)), "─");
     // Texts start in the cell of their left edge, on the row of their capitals' middle.
-    EXPECT_EQ(screen.Find(row(264), "X : 0"), column(470));
+    EXPECT_EQ(screen.Find(row(265), "X : 0"), column(470));
+    // A legend's symbol stays on its text's row.
+    const int legend = row(125);
+    EXPECT_EQ(screen.Find(legend, "5 = GS"), column(470));
+    EXPECT_EQ(screen.At(column(540), legend), "□");
     // One that needs more room than the picture gives runs on, cut at the window's edge.
     const std::string name = "(D)ateiname: sehrlang.pcx und noch viel mehr";
     const size_t fits = std::min(name.size(), static_cast<size_t>(columns - column(470)));
     EXPECT_GT(column(470) + static_cast<int>(name.size()), column(640)) << "past the frame";
-    EXPECT_EQ(screen.Find(row(384), name.substr(0, fits)), column(470));
+    EXPECT_EQ(screen.Find(row(385), name.substr(0, fits)), column(470));
     if (fits < name.size()) {
-      EXPECT_EQ(screen.At(columns - 1, row(384)), name.substr(fits - 1, 1));
+      EXPECT_EQ(screen.At(columns - 1, row(385)), name.substr(fits - 1, 1));
     }
     EXPECT_EQ(screen.At(column(300), row(106)), "□");
-    EXPECT_EQ(screen.Find(row(110), "Tavor"), column(84));
-    EXPECT_EQ(screen.Find(row(92), "9,14"), column(92));
+    EXPECT_EQ(screen.Find(row(111), "Tavor"), column(84));
+    EXPECT_EQ(screen.Find(row(93), "9,14"), column(92));
     // Colours: the symbol in its own, the cross in light grey.
-    EXPECT_NE(screen.SgrAt(column(300), row(106)), screen.SgrAt(column(470), row(264)));
-    EXPECT_NE(screen.SgrAt(column(240), row(240)), screen.SgrAt(column(470), row(264)));
+    EXPECT_NE(screen.SgrAt(column(300), row(106)), screen.SgrAt(column(470), row(265)));
+    EXPECT_NE(screen.SgrAt(column(240), row(240)), screen.SgrAt(column(470), row(265)));
   }
 }
 

@@ -1,0 +1,229 @@
+// The history's SQLite file: the tables, their upgrade, and what is done with a file that
+// is broken or newer.
+#include "history/database.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/program_dir.h"
+
+namespace history {
+
+namespace {
+
+// The tables, as the README documents them for players who ask with sqlite3.
+constexpr const char* SchemaVersion1 = R"sql(
+CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE events (
+  nr INTEGER PRIMARY KEY,
+  time TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  file TEXT,
+  size INTEGER,
+  sha256 TEXT,
+  repeat_of INTEGER REFERENCES events(nr),
+  new INTEGER NOT NULL DEFAULT 0,
+  refined INTEGER NOT NULL DEFAULT 0,
+  unchanged INTEGER NOT NULL DEFAULT 0,
+  changed INTEGER NOT NULL DEFAULT 0,
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX events_by_sha256 ON events(sha256);
+CREATE TABLE sightings (
+  event INTEGER NOT NULL REFERENCES events(nr),
+  x INTEGER NOT NULL,
+  y INTEGER NOT NULL,
+  z INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  planets INTEGER,
+  moons INTEGER,
+  stars INTEGER,
+  name TEXT,
+  outcome TEXT NOT NULL
+);
+CREATE INDEX sightings_by_position ON sightings(x, y, z);
+CREATE INDEX sightings_by_event ON sightings(event);
+CREATE TABLE track (
+  event INTEGER NOT NULL REFERENCES events(nr),
+  step INTEGER NOT NULL,
+  x INTEGER NOT NULL,
+  y INTEGER NOT NULL,
+  z INTEGER NOT NULL,
+  PRIMARY KEY (event, step)
+);
+PRAGMA user_version = 1;
+)sql";
+
+[[noreturn]] void Fail(sqlite3* db, int code) {
+  throw DatabaseError(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+void Check(sqlite3* db, int code) {
+  if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE) Fail(db, code);
+}
+
+// The first of PATH.kaputt, PATH.kaputt.2, … that is free, so an earlier broken file stays.
+std::string FreeAsideName(const std::string& path) {
+  std::string name = path + ".kaputt";
+  for (int n = 2; platform::RegularFileExists(name) && n < 1000; ++n) name = path + ".kaputt." + std::to_string(n);
+  return name;
+}
+
+sqlite3* OpenFile(const std::string& path, int flags) {
+  sqlite3* db = nullptr;
+  const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (code != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    sqlite3_close(db);
+    throw DatabaseError(code, message);
+  }
+  // A second Sternkat never writes (the catalogue's lock), but a player's SQLite browser
+  // may hold the file for a moment.
+  sqlite3_busy_timeout(db, 1000);
+  return db;
+}
+
+int UserVersion(sqlite3* db) {
+  Statement version(db, "PRAGMA user_version");
+  version.Step();
+  return static_cast<int>(version.Int(0));
+}
+
+}  // namespace
+
+std::string MoveAside(const std::string& path) {
+  const std::string aside = FreeAsideName(path);
+  if (std::rename(path.c_str(), aside.c_str()) != 0)
+    throw DatabaseError(SQLITE_CANTOPEN, "cannot move the broken file aside");
+  std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+  std::remove((path + "-shm").c_str());
+  return aside;
+}
+
+
+bool DatabaseError::Busy() const { return Code == SQLITE_BUSY || Code == SQLITE_LOCKED; }
+bool DatabaseError::Corrupt() const { return Code == SQLITE_CORRUPT || Code == SQLITE_NOTADB; }
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
+                               nullptr));
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement& Statement::Bind(int index, int64_t value) {
+  Check(db_, sqlite3_bind_int64(statement_, index, value));
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  Check(db_, sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT));
+  return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+  Check(db_, sqlite3_bind_null(statement_, index));
+  return *this;
+}
+
+bool Statement::Step() {
+  const int code = sqlite3_step(statement_);
+  if (code == SQLITE_ROW) return true;
+  if (code == SQLITE_DONE) return false;
+  sqlite3_reset(statement_);
+  Fail(db_, code);
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+  Reset();
+}
+
+void Statement::Reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+int64_t Statement::Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::string Statement::Text(int column) const {
+  const auto* text = sqlite3_column_text(statement_, column);
+  return text ? std::string(reinterpret_cast<const char*>(text),
+                            static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+              : std::string();
+}
+
+bool Statement::IsNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpose) {
+  const bool writing = purpose == Purpose::Writing;
+  if (!writing && !platform::RegularFileExists(path)) return nullptr;
+  std::string movedAside;
+  for (int attempt = 0;; ++attempt) {
+    // A question opens the file for writing too, yet only reads: as the last connection it
+    // then tidies the write-ahead log away at its end. SQLite falls back to reading alone
+    // where the file cannot be written.
+    sqlite3* db = OpenFile(path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                         : SQLITE_OPEN_READWRITE);
+    std::unique_ptr<Database> opened(new Database(db));
+    opened->MovedAside = movedAside;
+    try {
+      const int version = UserVersion(db);
+      if (version > SchemaVersion)
+        throw NewerVersion("version " + std::to_string(version));
+      if (writing) {
+        opened->Execute("PRAGMA journal_mode = WAL");
+        opened->Execute("PRAGMA synchronous = NORMAL");
+        opened->Execute("PRAGMA cache_size = -32768");
+        if (version < SchemaVersion) {
+          // Later versions add their steps here, each from the one before.
+          opened->Execute("BEGIN IMMEDIATE");
+          if (UserVersion(db) == 0) opened->Execute(SchemaVersion1);
+          opened->Execute("COMMIT");
+        }
+      } else if (version == 0) {
+        // A file no Sternkat has written to yet holds no history.
+        return nullptr;
+      }
+      return opened;
+    } catch (const DatabaseError& error) {
+      if (!error.Corrupt() || !writing || attempt > 0) throw;
+      opened.reset();
+      movedAside = MoveAside(path);
+    }
+  }
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+void Database::Execute(std::string_view sql) {
+  const std::string text(sql);
+  char* message = nullptr;
+  const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (code != SQLITE_OK) {
+    const std::string what = message ? message : sqlite3_errstr(code);
+    sqlite3_free(message);
+    throw DatabaseError(code, what);
+  }
+}
+
+int64_t Database::LastInsertedRow() const { return sqlite3_last_insert_rowid(db_); }
+
+std::optional<std::string> Database::Meta(const std::string& key) {
+  Statement get = Prepare("SELECT value FROM meta WHERE key = ?");
+  get.Bind(1, key);
+  if (!get.Step()) return std::nullopt;
+  return get.Text(0);
+}
+
+void Database::SetMeta(const std::string& key, const std::string& value) {
+  Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)").Bind(1, key).Bind(2, value).Run();
+}
+
+}  // namespace history

@@ -1,0 +1,88 @@
+// The SQLite file of the history: opening it (created, upgraded, moved aside when broken,
+// left alone when a newer Sternkat made it) and a thin layer over SQLite's statements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace history {
+
+// The version of the tables this program writes (SQLite's user_version).
+inline constexpr int SchemaVersion = 1;
+
+// A failed SQLite call; Code is SQLite's result code.
+struct DatabaseError : std::runtime_error {
+  DatabaseError(int code, const std::string& what) : std::runtime_error(what), Code(code) {}
+  int Code;
+  bool Busy() const;     // another process holds the database
+  bool Corrupt() const;  // the file is no database or a broken one
+};
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int index, int64_t value);
+  Statement& Bind(int index, std::string_view text);
+  Statement& BindNull(int index);
+  // Runs to the next row: true while there is one.
+  bool Step();
+  // Runs a statement that gives no rows and makes it ready to run again.
+  void Run();
+  void Reset();
+  int64_t Int(int column) const;
+  std::string Text(int column) const;
+  bool IsNull(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+class Database {
+ public:
+  enum class Purpose { Reading, Writing };
+  // Opens the history at Path. Writing creates it when missing, lays out the tables or
+  // upgrades older ones; a broken file is moved aside as PATH.kaputt and a new one begun
+  // (MovedAside tells). Throws DatabaseError where it cannot; NewerVersion when the file
+  // comes from a later Sternkat. Reading a missing file gives none.
+  static std::unique_ptr<Database> Open(const std::string& path, Purpose purpose);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void Execute(std::string_view sql);
+  Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+  int64_t LastInsertedRow() const;
+  // A value of the table meta, or none.
+  std::optional<std::string> Meta(const std::string& key);
+  void SetMeta(const std::string& key, const std::string& value);
+
+  std::string MovedAside;  // where a broken file went, "" when none was
+
+ private:
+  explicit Database(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
+
+// Moves a broken history aside as PATH.kaputt (PATH.kaputt.2, … when that is taken) with
+// its write-ahead log, which must never be played into a new file of the old name; gives
+// the new name. Throws DatabaseError when the file cannot be moved.
+std::string MoveAside(const std::string& path);
+
+// The file of a later Sternkat, left as it is.
+struct NewerVersion : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace history

@@ -1,0 +1,64 @@
+// One file being imported, as the history records it: its name, size and SHA-256, each
+// object it named with what the merge made of it, and for a report the ship's track.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exchange/import_observer.h"
+#include "history/sha256.h"
+#include "store/object_list.h"
+
+namespace history {
+
+enum class FileKind : uint8_t { Report, Exchange };
+
+// One object the file named: the stored object after the merge, and the merge's outcome.
+struct Sighting {
+  int32_t X = 0, Y = 0, Z = 0;
+  store::ObjectKind Kind = 0;
+  int16_t PlanetsOrStars = 0;
+  int16_t Moons = 0;
+  std::string Name;  // code page 437
+  exchange::MergeOutcome Outcome = exchange::MergeOutcome::New;
+};
+
+struct Position {
+  int32_t X = 0, Y = 0, Z = 0;
+  bool operator==(const Position&) const = default;
+};
+
+// Listens to one import (exchange::ObservedImport) and keeps what it told.
+class FileImport final : public exchange::ImportObserver {
+ public:
+  FileImport(std::string fileName, FileKind kind);
+
+  void FileBytes(std::string_view bytes) override;
+  void ObjectMerged(const store::SpaceObject& stored, exchange::MergeOutcome outcome) override;
+  void ShipPosition(int32_t x, int32_t y, int32_t z) override;
+
+  std::string FileName;  // as given on the command line or found, in the file system's bytes
+  FileKind Kind;
+  uint64_t Size = 0;
+  bool Read = false;  // whether the file was read at all
+  std::string Digest() const;  // SHA-256 of the bytes read, in hex
+  std::vector<Sighting> Sightings;
+  // The ship's positions in the order the report gives them; a position repeated by the
+  // next line (a section at the ship) counts once.
+  std::vector<Position> Track;
+
+ private:
+  Sha256 sha_;
+};
+
+// The name kept for a report read from standard input.
+inline constexpr const char* StandardInputName = "(Standardeingabe)";
+
+// Runs Import, an import of the file of that name, so that the history records it with the
+// session's save; hand edits made before it are set aside first. An import that ends the
+// program on the way records nothing.
+void RecordedImport(const std::string& fileName, FileKind kind, const std::function<void()>& import);
+
+}  // namespace history

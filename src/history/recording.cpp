@@ -1,0 +1,343 @@
+// Recording the session into the history: the change from elsewhere at the start, and at
+// the save the imports and hand edits in the order they happened, in one transaction.
+#include <chrono>
+#include <cstdio>
+#include <variant>
+
+#include "history/database.h"
+#include "history/history.h"
+#include "history/session.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "store/data_file.h"
+
+namespace history {
+
+namespace {
+
+constexpr const char* FingerprintKey = "catalogue_fingerprint";
+
+// Hand edits found between two imports (or before the save).
+struct HandChanges {
+  std::vector<Change> Changes;
+};
+
+struct Session {
+  bool Active = false;
+  bool HandEditsPossible = false;
+  CatalogueState Baseline;  // the list as the last import or the start left it
+  std::vector<std::variant<FileImport, HandChanges>> Steps;
+};
+
+Session session;
+
+std::string NowUtc() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date(day);
+  const hh_mm_ss time(now - day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+// An object's kind as the tables keep it: its code, or the number of a kind outside the nine.
+std::string KindText(store::ObjectKind kind) {
+  return kind < store::KindCount ? store::KindCodes[kind] : std::to_string(kind);
+}
+
+void InsertRow(Statement& insert, int64_t event, const ObjectState& s, std::string_view outcome) {
+  insert.Bind(1, event).Bind(2, s.X).Bind(3, s.Y).Bind(4, s.Z).Bind(5, KindText(s.Kind));
+  if (s.Kind == store::KindPS) {
+    insert.Bind(6, s.PlanetsOrStars).Bind(7, s.Moons).BindNull(8);
+    insert.Bind(9, platform::Cp437ToUtf8(s.Name));
+  } else if (s.Kind == store::KindOP) {
+    insert.BindNull(6).BindNull(7).Bind(8, s.PlanetsOrStars).BindNull(9);
+  } else {
+    insert.BindNull(6).BindNull(7).BindNull(8).BindNull(9);
+  }
+  insert.Bind(10, outcome).Run();
+}
+
+constexpr const char* InsertSighting =
+    "INSERT INTO sightings (event, x, y, z, kind, planets, moons, stars, name, outcome) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+constexpr const char* InsertEvent =
+    "INSERT INTO events (time, kind, file, size, sha256, repeat_of, new, refined, unchanged, "
+    "changed, deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+Outcome OutcomeOf(exchange::MergeOutcome outcome) {
+  switch (outcome) {
+    case exchange::MergeOutcome::New: return Outcome::New;
+    case exchange::MergeOutcome::Refined: return Outcome::Refined;
+    case exchange::MergeOutcome::Unchanged: return Outcome::Unchanged;
+  }
+  return Outcome::Unchanged;
+}
+
+ObjectState StateOf(const Sighting& s) {
+  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, s.Name};
+}
+
+struct Counts {
+  int64_t New = 0, Refined = 0, Unchanged = 0, Changed = 0, Deleted = 0;
+  void Add(Outcome outcome) {
+    switch (outcome) {
+      case Outcome::New: ++New; break;
+      case Outcome::Refined: ++Refined; break;
+      case Outcome::Unchanged: ++Unchanged; break;
+      case Outcome::Changed: ++Changed; break;
+      case Outcome::Deleted: ++Deleted; break;
+    }
+  }
+};
+
+int64_t AddEvent(Database& db, const std::string& time, EventKind kind, const FileImport* file,
+                 int64_t repeatOf, const Counts& counts) {
+  Statement insert = db.Prepare(InsertEvent);
+  insert.Bind(1, time).Bind(2, EventKindName(kind));
+  if (file) {
+    insert.Bind(3, file->FileName).Bind(4, static_cast<int64_t>(file->Size)).Bind(5, file->Digest());
+  } else {
+    insert.BindNull(3).BindNull(4).BindNull(5);
+  }
+  if (repeatOf) insert.Bind(6, repeatOf);
+  else insert.BindNull(6);
+  insert.Bind(7, counts.New).Bind(8, counts.Refined).Bind(9, counts.Unchanged);
+  insert.Bind(10, counts.Changed).Bind(11, counts.Deleted).Run();
+  return db.LastInsertedRow();
+}
+
+// The catalogue as the history last saw it: each position's newest entry, deletions taken
+// out.
+CatalogueState RecordedState(Database& db) {
+  CatalogueState state;
+  Statement rows = db.Prepare(
+      "SELECT x, y, z, kind, planets, moons, stars, name, outcome FROM sightings "
+      "ORDER BY rowid");
+  while (rows.Step()) {
+    const exchange::Coordinates at{static_cast<int32_t>(rows.Int(0)),
+                                   static_cast<int32_t>(rows.Int(1)),
+                                   static_cast<int32_t>(rows.Int(2))};
+    if (rows.Text(8) == OutcomeName(Outcome::Deleted)) {
+      state.erase(at);
+      continue;
+    }
+    ObjectState s;
+    s.X = at.X;
+    s.Y = at.Y;
+    s.Z = at.Z;
+    s.Kind = KindFromText(rows.Text(3));
+    if (s.Kind == store::KindPS) {
+      s.PlanetsOrStars = static_cast<int16_t>(rows.Int(4));
+      s.Moons = static_cast<int16_t>(rows.Int(5));
+      if (!platform::Utf8ToCp437(rows.Text(7), s.Name)) s.Name = rows.Text(7);
+    } else if (s.Kind == store::KindOP) {
+      s.PlanetsOrStars = static_cast<int16_t>(rows.Int(6));
+    }
+    state.insert_or_assign(at, std::move(s));
+  }
+  return state;
+}
+
+// Records how the list differs from what the history last saw, as one event.
+void RecordOutsideChange(Database& db, uint64_t fingerprint) {
+  db.Execute("BEGIN IMMEDIATE");
+  try {
+    const std::vector<Change> changes = Differences(RecordedState(db), StateOfList());
+    if (!changes.empty()) {
+      Counts counts;
+      for (const Change& c : changes) counts.Add(c.What);
+      const int64_t event = AddEvent(db, NowUtc(), EventKind::Outside, nullptr, 0, counts);
+      Statement insert = db.Prepare(InsertSighting);
+      for (const Change& c : changes) InsertRow(insert, event, c.State, OutcomeName(c.What));
+    }
+    db.SetMeta(FingerprintKey, std::to_string(fingerprint));
+    db.Execute("COMMIT");
+  } catch (...) {
+    db.Execute("ROLLBACK");
+    throw;
+  }
+}
+
+// The session's hand edits since the baseline, set aside as one step.
+void NoteHandEdits() {
+  if (!session.HandEditsPossible) return;
+  CatalogueState now = StateOfList();
+  std::vector<Change> changes = Differences(session.Baseline, now);
+  if (!changes.empty()) session.Steps.emplace_back(HandChanges{std::move(changes)});
+  session.Baseline = std::move(now);
+}
+
+void WriteSession(Database& db) {
+  const std::string time = NowUtc();
+  db.Execute("BEGIN IMMEDIATE");
+  try {
+    // The events first, the imports in their order and the hand edits behind them; then
+    // the entries in the order they happened, so that rowid order is the order of events
+    // in the catalogue.
+    std::vector<int64_t> eventOf(session.Steps.size(), 0);
+    Counts hand;
+    for (size_t i = 0; i < session.Steps.size(); ++i) {
+      if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
+        Counts counts;
+        for (const Sighting& s : file->Sightings) counts.Add(OutcomeOf(s.Outcome));
+        Statement earlier = db.Prepare(
+            "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
+        earlier.Bind(1, file->Digest());
+        const int64_t repeatOf = earlier.Step() ? earlier.Int(0) : 0;
+        const EventKind kind = file->Kind == FileKind::Report ? EventKind::Report : EventKind::Exchange;
+        const int64_t event = AddEvent(db, time, kind, file, repeatOf, counts);
+        // A repeat adds no second set of the same sightings.
+        eventOf[i] = repeatOf ? 0 : event;
+      } else {
+        for (const Change& c : std::get<HandChanges>(session.Steps[i]).Changes) hand.Add(c.What);
+      }
+    }
+    const bool anyHand = hand.New + hand.Changed + hand.Deleted > 0;
+    const int64_t handEvent = anyHand ? AddEvent(db, time, EventKind::Hand, nullptr, 0, hand) : 0;
+
+    Statement sighting = db.Prepare(InsertSighting);
+    Statement track = db.Prepare("INSERT INTO track (event, step, x, y, z) VALUES (?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < session.Steps.size(); ++i) {
+      if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
+        if (eventOf[i] == 0) continue;
+        for (const Sighting& s : file->Sightings)
+          InsertRow(sighting, eventOf[i], StateOf(s), OutcomeName(OutcomeOf(s.Outcome)));
+        int64_t step = 0;
+        for (const Position& p : file->Track)
+          track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();
+      } else {
+        for (const Change& c : std::get<HandChanges>(session.Steps[i]).Changes)
+          InsertRow(sighting, handEvent, c.State, OutcomeName(c.What));
+      }
+    }
+    db.SetMeta(FingerprintKey, std::to_string(FingerprintOfList()));
+    db.Execute("COMMIT");
+  } catch (...) {
+    try {
+      db.Execute("ROLLBACK");
+    } catch (const DatabaseError&) {
+    }
+    throw;
+  }
+}
+
+constexpr std::string_view SessionNotRecorded = "diese Änderungen sind darin nicht vermerkt";
+constexpr std::string_view OutsideNotRecorded =
+    "die Änderung des Katalogs von außen ist darin nicht vermerkt";
+
+void WarnNewer(std::string_view notRecorded) {
+  Warn("Der Verlauf " + ShownDatabaseName() +
+       " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
+       ".");
+}
+
+// The history as it stands, for reading; none when there is none yet. A broken file is
+// moved aside by whoever holds the lock, so that a new history begins.
+std::unique_ptr<Database> OpenKnown(bool locked) {
+  try {
+    return Database::Open(DatabasePath(), Database::Purpose::Reading);
+  } catch (const DatabaseError& error) {
+    if (!error.Corrupt() || !locked) throw;
+    MoveBrokenAside();
+    return nullptr;
+  }
+}
+
+// Whether the history last saw a catalogue of this fingerprint; an empty catalogue is
+// known to a history that has none yet.
+bool IsKnown(uint64_t fingerprint, bool locked) {
+  std::unique_ptr<Database> reader = OpenKnown(locked);
+  const std::optional<std::string> known = reader ? reader->Meta(FingerprintKey) : std::nullopt;
+  return known ? *known == std::to_string(fingerprint) : !store::ListHead->Next;
+}
+
+// Opens the history for writing; none, with a warning, where it cannot.
+std::unique_ptr<Database> OpenForWriting(std::string_view notRecorded) {
+  try {
+    std::unique_ptr<Database> db = Database::Open(DatabasePath(), Database::Purpose::Writing);
+    if (!db->MovedAside.empty()) WarnMovedAside(db->MovedAside);
+    return db;
+  } catch (const NewerVersion&) {
+    WarnNewer(notRecorded);
+  } catch (const DatabaseError& error) {
+    WarnFailure(error, notRecorded);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Available() { return true; }
+
+void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
+  EndSession();
+  session.Active = true;
+  session.HandEditsPossible = handEditsPossible;
+  if (handEditsPossible) session.Baseline = StateOfList();
+  try {
+    // -k and -l start from another list: the save records how it differs from the
+    // catalogue the history knows.
+    if (start == Start::Replaced) {
+      if (!handEditsPossible) return;
+      std::unique_ptr<Database> reader = OpenKnown(locked);
+      if (reader) session.Baseline = RecordedState(*reader);
+      return;
+    }
+    // Nothing is written (not even a new file) while the catalogue is the one the history
+    // last saw.
+    const uint64_t fingerprint = FingerprintOfList();
+    if (IsKnown(fingerprint, locked)) return;
+    // A command that only reads takes the lock for this record; when another Sternkat
+    // holds it, that one has recorded the change at its own start.
+    if (!locked && !store::LockDataFile()) return;
+    std::unique_ptr<Database> db = OpenForWriting(OutsideNotRecorded);
+    if (db) RecordOutsideChange(*db, fingerprint);
+  } catch (const NewerVersion&) {
+    WarnNewer(OutsideNotRecorded);
+  } catch (const DatabaseError& error) {
+    if (error.Corrupt() && locked) MoveBrokenAside();
+    WarnFailure(error, OutsideNotRecorded);
+  }
+}
+
+void ImportStarting() {
+  if (session.Active) NoteHandEdits();
+}
+
+void ImportFinished(FileImport&& import) {
+  // A missing exchange file is only a message: nothing was imported.
+  if (!session.Active || !import.Read) return;
+  if (session.HandEditsPossible)
+    for (const Sighting& s : import.Sightings)
+      session.Baseline.insert_or_assign(exchange::Coordinates{s.X, s.Y, s.Z}, StateOf(s));
+  session.Steps.emplace_back(std::move(import));
+}
+
+void CatalogueSaved() {
+  if (!session.Active) return;
+  NoteHandEdits();
+  try {
+    // Nothing done and nothing changed: the history has nothing to learn.
+    if (session.Steps.empty() && IsKnown(FingerprintOfList(), true)) return;
+    std::unique_ptr<Database> db = OpenForWriting(SessionNotRecorded);
+    if (!db) return;
+    WriteSession(*db);
+    session.Steps.clear();
+  } catch (const NewerVersion&) {
+    WarnNewer(SessionNotRecorded);
+  } catch (const DatabaseError& error) {
+    if (error.Corrupt()) MoveBrokenAside();
+    WarnFailure(error, SessionNotRecorded);
+  }
+}
+
+void EndSession() { session = Session(); }
+
+}  // namespace history
