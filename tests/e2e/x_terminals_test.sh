@@ -3,7 +3,8 @@
 # as a person sees it: the map's frame, a square of 440x440 picture pixels, must show square
 # on the screen; in mlterm (sixels) no light seam may stand beside the picture, which the
 # terminal paints where an image covers a cell only in part; in sakura (VTE, whose cell size
-# only its text area tells) the text map keeps the picture's proportions; xterm shows sixels.
+# only its text area tells) the text map keeps the picture's proportions; xterm shows sixels;
+# kitty, where it is installed, keeps every line of a picture it must show smaller.
 # Each terminal that is missing is skipped, and so is everything without Xvfb.
 # Usage: x_terminals_test.sh <sternkat> <data folder>
 set -u
@@ -34,22 +35,18 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A display of our own: the first free number from a range others rarely use.
-for number in $(seq 173 250); do
-  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$number" ] && break
-    sleep 0.1
-  done
-  if [ -e "/tmp/.X11-unix/X$number" ] && kill -0 "$xvfb_pid" 2> /dev/null; then
-    export DISPLAY=":$number"
-    break
-  fi
-  xvfb_pid=""
+# A display of our own: Xvfb picks a free number and writes it to the descriptor.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
 done
-[ -n "$xvfb_pid" ] || { echo "no virtual X server could start; skipping"; exit 0; }
+if [ ! -s "$work/display" ]; then
+  echo "no virtual X server could start; skipping"
+  exit 0
+fi
+export DISPLAY=":$(head -1 "$work/display")"
 
 # show_map NAME COLUMNS ROWS COMMAND...: runs COMMAND (a terminal that starts Sternkat in a
 # copy of the sample catalogue), opens the map with Space and F4 and takes a screenshot of
@@ -74,19 +71,28 @@ show_map() {
     return 1
   fi
   # Keys typed as a person types them, into the focused window (xterm ignores keys sent
-  # to a window directly).
+  # to a window directly), each once the screen before it is there.
   xdotool windowfocus "$window" 2> /dev/null
+  local size shown=no
+  size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+  echo "${size/x/ }" > "$work/$name.size"
   sleep 3  # the credits
   xdotool key space 2> /dev/null
-  sleep 1.5
+  sleep 2
   xdotool key F4 2> /dev/null
-  sleep 3  # the probe, the picture and the terminal's drawing
-  # The terminal's window is the only one, at the top-left of the screen.
-  import -window root -crop "$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+0+0"}')" \
-    "$work/$name.png"
+  for _ in $(seq 10); do
+    sleep 1
+    # The terminal's window is the only one, at the top-left of the screen.
+    import -window root -crop "$size+0+0" "$work/$name.png"
+    if [ "$(frame "$name" | cut -d' ' -f1)" -gt 200 ]; then
+      shown=yes
+      break
+    fi
+  done
+  sleep 1  # the rest of the picture
+  import -window root -crop "$size+0+0" "$work/$name.png"
+  [ "$shown" = yes ] || fail "$name: no map on the screen"
   [ -n "${STERNKAT_X_SHOTS:-}" ] && cp "$work/$name.png" "$STERNKAT_X_SHOTS/"
-  xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}' \
-    > "$work/$name.size"
   kill "$terminal_pid" 2> /dev/null
   wait "$terminal_pid" 2> /dev/null
   terminal_pid=""
@@ -180,6 +186,74 @@ if command -v xterm > /dev/null; then
     check_square xterm 0 0
 else
   echo "xterm is missing; skipped"
+fi
+
+# kitty (where it is installed and its OpenGL runs on the virtual server): at 80x25 cells
+# of 10x19 pixels the picture shows at 630x475. What kitty shows must be the picture that
+# S saves, made smaller so that no line vanishes: each shown pixel takes the most frequent
+# colour other than black of the picture pixels it stands for. A terminal that drops rows
+# and columns instead agrees on about 99.5 % of the pixels; this asks for 99.9 %, the
+# pointer's corner left out.
+if command -v kitty > /dev/null; then
+  reference="$work/reference"
+  mkdir -p "$reference"
+  cp "$data/Sternkat.dat" "$reference/"
+  printf 'Space\nF4\nS\nEsc\nEsc\nJ\n' > "$reference/keys.txt"
+  (cd "$reference" && STERNKAT_SCRIPT=keys.txt "$binary" < /dev/null > /dev/null 2>&1)
+  if show_map kitty 80 25 kitty --config NONE -o font_size=12 -o remember_window_size=no \
+    -o initial_window_width=800 -o initial_window_height=475 -o window_padding_width=0 \
+    env LANG=C.UTF-8 "$binary"; then
+    check_square kitty 0 0
+    # Another font than DejaVu Sans Mono gives other cells: then there is nothing to compare.
+    if [ "$(frame kitty | cut -d' ' -f1)" != 433 ]; then
+      echo "kitty: cells other than 10x19; the comparison is skipped"
+    else
+      agreement=$("$python" - "$reference/noname.pcx" "$work/kitty.png" << 'EOF'
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGB")
+shown = Image.open(sys.argv[2]).convert("RGB")
+if shown.size[0] < 630 or shown.size[1] < 475:
+    print("0 (the window is %dx%d)" % shown.size)
+    sys.exit()
+palette = sorted(set(picture.getdata()))
+def luminance(c):
+    return 299 * c[0] + 587 * c[1] + 114 * c[2]
+def nearest(c):
+    return min(palette, key=lambda p: sum((a - b) ** 2 for a, b in zip(p, c)))
+src = picture.load()
+scr = shown.load()
+same = total = 0
+columns = [[x for x in range(640) if x * 630 // 640 == i] for i in range(630)]
+rows = [[y for y in range(480) if y * 475 // 480 == j] for j in range(475)]
+cache = {}
+for j in range(475):
+    ys = rows[j]
+    for i in range(630):
+        if 305 <= i < 340 and 227 <= j < 262:
+            continue  # the pointer
+        xs = columns[i]
+        counts = {}
+        for y in ys:
+            for x in xs:
+                counts[src[x, y]] = counts.get(src[x, y], 0) + 1
+        lit = [(n, luminance(c), c) for c, n in counts.items() if c != (0, 0, 0)]
+        expected = max(lit)[2] if lit else (0, 0, 0)
+        seen = scr[i, j]
+        if seen not in cache:
+            cache[seen] = nearest(seen)
+        same += cache[seen] == expected
+        total += 1
+print("%.2f" % (100.0 * same / total))
+EOF
+      )
+      echo "kitty: $agreement % of the shown pixels as the picture made smaller"
+      awk -v a="${agreement%% *}" 'BEGIN { exit !(a >= 99.9) }' ||
+        fail "kitty: only $agreement % of the pixels show the picture made smaller"
+    fi
+  fi
+else
+  echo "kitty is missing; skipped"
 fi
 
 echo "$ran terminals, $failures failed"
