@@ -70,8 +70,9 @@ struct OpenMap {
 void RedrawBench(benchmark::State& state, int32_t spread, bool withPanel, bool names) {
   OpenMap map(withPanel, names);
   MapList list(state.range(0), spread);
+  const starmap::MapObjects objects = starmap::IndexObjects(&list.nodes[0]);  // as F4 makes it
   for (auto _ : state) {
-    starmap::DrawMap(&list.nodes[0]);
+    starmap::DrawMap(objects, starmap::CurrentView());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -122,6 +123,7 @@ void BM_KeyToFrame(benchmark::State& state) {
   state.SetLabel(FrameModeNames[state.range(0)]);
   OpenMap map(true, false);
   MapList list(state.range(1), static_cast<int32_t>(state.range(2)));
+  const starmap::MapObjects objects = starmap::IndexObjects(&list.nodes[0]);
   const hosts::TerminalGraphicsCaps caps = CapsOf(mode);
   hosts::ShownGraphics shown;
   double keySeconds = 0, encodeSeconds = 0, bytes = 0;
@@ -130,7 +132,7 @@ void BM_KeyToFrame(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     starmap::MapCentreX += static_cast<int32_t>(step);
     step = -step;  // to and fro, so every key changes the picture
-    starmap::DrawMap(&list.nodes[0]);
+    starmap::DrawMap(objects, starmap::CurrentView());
     const std::string frame = hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows,
                                                          hosts::CaptureGraphicsPlanes(), {}, shown);
     const auto drawn = std::chrono::steady_clock::now();

@@ -3,9 +3,9 @@
 
 #include <iostream>
 
-#include "console/startup.h"
 #include "history/history.h"
 #include "platform/dos.h"
+#include "platform/program_dir.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
 
@@ -15,10 +15,21 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   if (line.Has("--katalog")) {
     if (line.Value("--katalog").empty()) throw UsageError("--katalog braucht einen Dateinamen.");
     store::SetDataFilePath(line.Value("--katalog"));
+    // A catalogue named by hand that is not there is a slip of the pen, not an empty
+    // catalogue; only --anlegen makes a new one. Checked before the lock file is made.
+    if (!platform::RegularFileExists(store::DataFilePath()) && !line.Has("--anlegen")) {
+      platform::ProgramExit missing;
+      missing.Code = platform::ioerror::FileNotFound;
+      missing.Report = "sternkat: Den Katalog \"" +
+                       platform::EscapedForTerminal(store::DataFilePath()) +
+                       "\" gibt es nicht (Fehler 2: Datei nicht gefunden)." +
+                       (line.Command == "--import" ? " --anlegen legt ihn neu an." : "");
+      throw missing;
+    }
   }
   // A command that saves holds the catalogue as the program does; one that only reads needs
   // no lock, since a save replaces the whole file at once.
-  if (forSaving) console::LockCatalogue();
+  if (forSaving) store::LockCatalogue();
   store::CreateListHead();
   if (!store::LoadDataFile(store::ListHead) && !quiet)
     std::cerr << "sternkat: Hinweis: " << platform::EscapedForTerminal(store::DataFilePath())

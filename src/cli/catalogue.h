@@ -6,8 +6,10 @@
 
 namespace cli {
 
-// Creates the list and loads the catalogue into it; a missing catalogue leaves the list
-// empty (a note on standard error says so unless Quiet). ForSaving: the command will save.
+// Creates the list and loads the catalogue into it; a missing Sternkat.dat leaves the list
+// empty (a note on standard error says so unless Quiet), a missing catalogue that
+// --katalog names ends the call with error 2 unless --anlegen is given. ForSaving: the
+// command will save.
 void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet);
 // Writes the list back to the catalogue, as quitting does.
 void SaveCatalogue();

@@ -27,6 +27,7 @@ const std::vector<OptionRule>& OptionRules() {
       {"--bericht", false, {"--import"}},
       {"--austausch", false, {"--import"}},
       {"--probe", false, {"--import"}},
+      {"--anlegen", false, {"--import"}},
       {"--kodierung", true, {"--import"}},
       {"--bezug", true, {"--export", "--liste"}},
       {"--mitte", true, {"--karte"}},
@@ -34,6 +35,7 @@ const std::vector<OptionRule>& OptionRules() {
       {"--breit", false, {"--karte"}},
       {"--namen", false, {"--karte"}},
       {"--skalierung", true, {"--karte"}},
+      {"--format", true, {"--karte"}},
       {"--arten", true, {"--karte", "--liste"}},
       {"--sortiert", false, {"--liste"}},
       {"--seit", true, {"--neu"}},
@@ -87,8 +89,28 @@ std::string CommandLine::Value(const std::string& option, const std::string& fal
   return found == Options.end() ? fallback : found->second;
 }
 
+namespace {
+// --help anywhere before "--", or -h after the command: the call asks for the usage text
+// and nothing else, however the rest of it reads. An option's value is passed over, so a
+// file named -h stays a file.
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") return false;
+    if (argument == "--help" || argument == "-h") return true;
+    const OptionRule* rule = FindRule(argument);
+    if (rule && rule->TakesValue) ++i;
+  }
+  return false;
+}
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
+  if (AsksForHelp(arguments)) {
+    line.Command = "--help";
+    return line;
+  }
   std::vector<std::pair<const OptionRule*, std::string>> given;
   bool operandsOnly = false;
   for (size_t i = 0; i < arguments.size(); ++i) {

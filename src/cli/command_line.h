@@ -30,7 +30,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options may stand anywhere, a value either
-// as the next argument or behind "="; "--" makes every later argument an operand. Throws
+// as the next argument or behind "="; "--" makes every later argument an operand. A call
+// with --help before "--" (or -h after the command) is the command --help alone. Throws
 // UsageError for an unknown option, an option the command does not take, a missing value,
 // no command or two commands.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

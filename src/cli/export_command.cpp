@@ -24,7 +24,9 @@ int RunExport(const CommandLine& line) {
   const bool withHistory = line.Has("--verlauf");
   if (withHistory && format == "exp") throw UsageError("--verlauf gilt nur für csv und json.");
   if (withHistory) RequireHistory("--verlauf");
-  const std::string fileName = line.Operands.size() == 2 ? line.Operands[1] : "";
+  // Without a file, or with "-", the export goes to standard output.
+  const std::string fileName =
+      line.Operands.size() == 2 && line.Operands[1] != "-" ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
 
   if (format == "exp" && !fileName.empty()) {

@@ -63,7 +63,7 @@ void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& refere
     out << ',';
     Count(out, f.Stars, "");
     out << ',' << (f.Name ? CsvField(*f.Name) : std::string());
-    if (reference) out << ',' << DistanceText(*p, *reference);
+    if (reference) out << ',' << ExactDistanceText(*p, *reference);
     if (summaries) {
       const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
       if (seen)
@@ -93,7 +93,7 @@ void WriteJson(const store::SpaceObject* head, const std::optional<Point>& refer
     out << ", \"stars\": ";
     Count(out, f.Stars, "null");
     out << ", \"name\": " << (f.Name ? JsonString(*f.Name) : std::string("null"));
-    if (reference) out << ", \"distance\": " << DistanceText(*p, *reference);
+    if (reference) out << ", \"distance\": " << ExactDistanceText(*p, *reference);
     if (summaries) {
       const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
       if (seen)

@@ -64,9 +64,9 @@ int RunImport(const CommandLine& line) {
       try {
         exchange::ObservedImport listening(record);
         // Read once, so that a pipe is looked at and imported from the same stream: only
-        // its first line tells the kinds apart.
+        // its first line tells the kinds apart. "-" is standard input, as for other tools.
         exchange::ImportFile file;
-        exchange::OpenImportFile(file, fileName, encoding);
+        exchange::OpenImportFile(file, fileName == "-" ? "" : fileName, encoding);
         const bool exchangeFile =
             line.Has("--austausch") ||
             (!line.Has("--bericht") && LooksLikeExchangeFile(exchange::PeekImportLine(file)));

@@ -25,11 +25,10 @@ constexpr bool RightAligned[ColumnCount] = {true, false, true, true,  true,
 // A field the object's kind does not use, as the browser's "--".
 constexpr std::string_view Missing = "--";
 
-// The distance as the browser writes it (its rounding, the exponent form from 10^9 on),
-// without the blanks that fill its column.
+// The distance in the browser's own text, without the blanks that fill its column.
 std::string ListDistance(const store::SpaceObject& object, const Point& reference) {
-  std::string text =
-      console::RealToStr(store::DistanceFrom(object, reference.X, reference.Y, reference.Z), 1, 2);
+  std::string text = console::DistanceColumnText(
+      store::DistanceFrom(object, reference.X, reference.Y, reference.Z));
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 

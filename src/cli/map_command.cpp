@@ -15,6 +15,7 @@
 #include "imaging/png_encoder.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/graphics_view.h"
 #include "starmap/graphics_startup.h"
@@ -34,7 +35,17 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-PictureFormat FormatOf(const std::string& fileName) {
+// The picture's format: as --format names it, else by the file's suffix; standard output
+// ("-") takes PNG unless --format says otherwise.
+PictureFormat FormatOf(const CommandLine& line, const std::string& fileName) {
+  if (line.Has("--format")) {
+    const std::string name = LowerCase(line.Value("--format"));
+    if (name == "pcx") return PictureFormat::Pcx;
+    if (name == "png") return PictureFormat::Png;
+    if (name == "svg") return PictureFormat::Svg;
+    throw UsageError("--format kennt pcx, png und svg, nicht »" + line.Value("--format") + "«.");
+  }
+  if (fileName == "-") return PictureFormat::Png;
   const size_t dot = fileName.find_last_of("./");
   const std::string suffix =
       dot == std::string::npos || fileName[dot] == '/' ? "" : LowerCase(fileName.substr(dot));
@@ -54,26 +65,28 @@ std::string BaseNameOf(const std::string& fileName) {
   return starmap::PictureBaseName(cp437);
 }
 
-// Sets the map's settings from the options, on top of the view an opening starts with.
-void SetUpView(const CommandLine& line) {
-  starmap::ResetMapView();
+// The view the options ask for, on top of the one an opening starts with when the
+// reference point is 0/0/0.
+starmap::View ViewOf(const CommandLine& line, const std::string& fileName) {
+  starmap::View view;
   if (line.Has("--mitte")) {
     const Point centre = ParsePoint("--mitte", line.Value("--mitte"));
-    starmap::MapCentreX = centre.X;
-    starmap::MapCentreY = centre.Y;
-    starmap::MapCentreZ = centre.Z;
+    view.CentreX = centre.X;
+    view.CentreY = centre.Y;
+    view.CentreZ = centre.Z;
   }
-  if (line.Has("--bereich")) {
-    // + and - keep the half-widths at 100 or more.
-    starmap::MapDX = starmap::MapDZ =
-        ParseNumber("--bereich", line.Value("--bereich"), 100, INT32_MAX);
-  }
-  starmap::MapWithPanel = !line.Has("--breit");
-  store::ShowNames = line.Has("--namen");
+  // + and - keep the half-widths at 100 or more.
+  if (line.Has("--bereich"))
+    view.DX = view.DZ = ParseNumber("--bereich", line.Value("--bereich"), 100, INT32_MAX);
+  view.WithPanel = !line.Has("--breit");
+  view.ShowNames = line.Has("--namen");
   if (line.Has("--arten")) {
     const std::vector<bool> shown = ParseKinds("--arten", line.Value("--arten"));
-    for (int kind = 0; kind < store::KindCount; ++kind) store::KindVisible[kind] = shown[kind];
+    std::copy(shown.begin(), shown.end(), view.KindVisible.begin());
   }
+  // Standard output has no name: the panel names the picture as the map starts.
+  if (fileName != "-") view.PictureName = BaseNameOf(fileName);
+  return view;
 }
 
 // The planes as PNG, each pixel an N x N block.
@@ -93,15 +106,15 @@ std::string PngOfPlanes(int scale) {
 
 // The ship's track from the history as a line over the map, in the map's projection:
 // 220 pixels for MapDX and MapDZ around the centre, Z upwards, cut at the map's frame.
-void DrawTrack() {
+void DrawTrack(const starmap::View& view) {
   const std::vector<history::TrackPoint> track = history::Track();
   ReportHistoryWarnings();
-  const double x0 = starmap::MapWithPanel ? 240 : 310, y0 = 240;
-  const double left = 21, top = 21, bottom = 459, right = starmap::MapWithPanel ? 459 : 619;
+  const double x0 = view.WithPanel ? 240 : 310, y0 = 240;
+  const double left = 21, top = 21, bottom = 459, right = view.WithPanel ? 459 : 619;
   auto project = [&](const history::TrackPoint& p) {
     return std::pair<double, double>{
-        x0 + std::trunc((static_cast<double>(p.X) - starmap::MapCentreX) / starmap::MapDX * 220.0),
-        y0 - std::trunc((static_cast<double>(p.Z) - starmap::MapCentreZ) / starmap::MapDZ * 220.0)};
+        x0 + std::trunc((static_cast<double>(p.X) - view.CentreX) / view.DX * 220.0),
+        y0 - std::trunc((static_cast<double>(p.Z) - view.CentreZ) / view.DZ * 220.0)};
   };
   platform::SetColor(static_cast<uint8_t>(platform::Color::LightMagenta));
   for (size_t i = 0; i < track.size(); ++i) {
@@ -134,7 +147,13 @@ void DrawTrack() {
 int RunMapPicture(const CommandLine& line) {
   if (line.Operands.size() != 1) throw UsageError("--karte braucht genau eine Bilddatei.");
   const std::string& fileName = line.Operands[0];
-  const PictureFormat format = FormatOf(fileName);
+  const PictureFormat format = FormatOf(line, fileName);
+  const bool toStandardOutput = fileName == "-";
+  // A picture's bytes would reach the terminal as commands: only the SVG's text goes there.
+  if (toStandardOutput && format != PictureFormat::Svg && platform::StandardOutputIsTerminal())
+    throw UsageError("--karte - schreibt kein PCX- oder PNG-Bild ins Terminal: die Ausgabe "
+                     "umleiten (> karte.png) oder --format svg angeben.");
+  const std::string outputName = toStandardOutput ? "" : fileName;
   int scale = 1;
   if (line.Has("--skalierung")) {
     if (format != PictureFormat::Png) throw UsageError("--skalierung gilt nur für .png.");
@@ -144,29 +163,33 @@ int RunMapPicture(const CommandLine& line) {
   if (withTrack && format == PictureFormat::Pcx)
     throw UsageError("--kurs gilt nur für .png und .svg; die PCX ist das Bild, das S speichert.");
   if (withTrack) RequireHistory("--kurs");
-  // The list's start shows every kind, so the view's settings come after it.
+  const starmap::View view = ViewOf(line, fileName);
   OpenCatalogue(line, false, false);
-  SetUpView(line);
-  starmap::PcxBaseName = BaseNameOf(fileName);
+  // Drawn once: the list is walked as it is.
+  const starmap::MapObjects objects = starmap::ListObjects(store::ListHead);
 
   starmap::OpenGraphics();
   switch (format) {
     case PictureFormat::Pcx:
-      starmap::DrawMap(store::ListHead);
-      starmap::SavePcx(0, 0, 639, 479, fileName);
+      starmap::DrawMap(objects, view);
+      if (toStandardOutput) {
+        WriteOutput("", starmap::PcxPicture(0, 0, 639, 479));
+      } else {
+        starmap::SavePcx(0, 0, 639, 479, fileName);
+      }
       break;
     case PictureFormat::Png:
-      starmap::DrawMap(store::ListHead);
-      if (withTrack) DrawTrack();
-      WriteOutput(fileName, PngOfPlanes(scale));
+      starmap::DrawMap(objects, view);
+      if (withTrack) DrawTrack(view);
+      WriteOutput(outputName, PngOfPlanes(scale));
       break;
     case PictureFormat::Svg: {
-      OutputStream out(fileName);
+      OutputStream out(outputName);
       SvgRecorder recorder(out);
       {
         const platform::RecordedDrawing recording(recorder);
-        starmap::DrawMap(store::ListHead);
-        if (withTrack) DrawTrack();
+        starmap::DrawMap(objects, view);
+        if (withTrack) DrawTrack(view);
       }
       recorder.Finish();
       out.Finish();

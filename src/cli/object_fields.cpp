@@ -28,7 +28,7 @@ std::optional<Point> ReferencePointOf(const CommandLine& line) {
   return ParsePoint("--bezug", line.Value("--bezug"));
 }
 
-std::string DistanceText(const store::SpaceObject& object, const Point& reference) {
+std::string ExactDistanceText(const store::SpaceObject& object, const Point& reference) {
   // As printf's "%.2f" writes it, without its cost.
   char text[64];
   const auto end = std::to_chars(text, text + sizeof text,

@@ -24,8 +24,8 @@ ObjectFields FieldsOf(const store::SpaceObject& object);
 
 // The point that --bezug names; nothing when it is not given.
 std::optional<Point> ReferencePointOf(const CommandLine& line);
-// The distance of an object from the reference point, as the browser works it out, with
-// two decimals.
-std::string DistanceText(const store::SpaceObject& object, const Point& reference);
+// The distance of an object from the reference point, as the browser works it out, in
+// full with two decimals (the exports; the list shows the browser's column text).
+std::string ExactDistanceText(const store::SpaceObject& object, const Point& reference);
 
 }  // namespace cli

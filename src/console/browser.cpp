@@ -40,21 +40,6 @@ store::SpaceObject* PrevVisibleOrHead(store::SpaceObject* p) {
   return nullptr;
 }
 
-// The distance column has room for eleven characters up to the screen's edge. Distances
-// from 10^8 on would run into the next row, so they are shortened to fit: the exponent
-// form loses its leading blank and its last fraction digit, the fixed form its last
-// decimal.
-std::string DistanceText(double distance) {
-  constexpr size_t Room = 11;
-  std::string text = RealToStr(distance, 8, 2);
-  if (text.size() <= Room) return text;
-  const size_t exponent = text.find('E');
-  if (exponent == std::string::npos) return text.substr(0, Room);
-  if (text[0] == ' ') text.erase(0, 1);
-  while (text.size() > Room && text.find('E') > 2) text.erase(text.find('E') - 1, 1);
-  return text;
-}
-
 // Draws one row in the colours the row calls for: red on blue for the reference object.
 void DrawListRow(const store::SpaceObject& object, int row) {
   if (&object == RefObject) {
@@ -245,7 +230,7 @@ void DrawObjectRow(const store::SpaceObject& object, int row) {
   WriteAt(8, row, IntToStr(object.X));
   WriteAt(16, row, IntToStr(object.Y));
   WriteAt(24, row, IntToStr(object.Z));
-  WriteAt(70, row, DistanceText(DistanceToReference(object)));
+  WriteAt(70, row, DistanceColumnText(DistanceToReference(object)));
   switch (object.Kind) {
     case store::KindPS:
       WriteAt(32, row, IntToStr(object.PlanetsOrStars));

@@ -110,19 +110,9 @@ void Shutdown() {
 }
 }  // namespace
 
-void LockCatalogue() {
-  if (store::LockDataFile()) return;
-  platform::ProgramExit locked;
-  locked.Code = store::CatalogueLockedCode;
-  locked.Report = "sternkat: Der Katalog \"" + platform::EscapedForTerminal(store::DataFilePath()) +
-                  "\" ist schon in einem anderen Sternkat ge\xC3\xB6"
-                  "ffnet. Bitte dort beenden und dann neu starten.";
-  throw locked;
-}
-
 void RunSternkat() {
   platform::TurnWriteSignalsIntoErrors();
-  LockCatalogue();
+  store::LockCatalogue();
   InitModules();
 
   KeepTypeAhead = true;

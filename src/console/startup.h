@@ -7,8 +7,4 @@ namespace console {
 // platform::ProgramExit (code 0 after "Bye bye!").
 [[noreturn]] void RunSternkat();
 
-// Takes the catalogue for this run, or ends at once (exit code 75, a German report), before
-// any file is touched, when another Sternkat has it open.
-void LockCatalogue();
-
 }  // namespace console

@@ -54,6 +54,8 @@ namespace ioerror {
 inline constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4,
                      AccessDenied = 5, DiskRead = 100, DiskWrite = 101, FileNotOpen = 103;
 }
+// True when standard output is a terminal (a picture's bytes must not go there).
+bool StandardOutputIsTerminal();
 // The German wording of an error number, for the run-time report.
 std::string IoErrorText(int ioError);
 // Turns an errno value into the run-time's error number; Writing picks 101 over 100.
@@ -165,12 +167,23 @@ std::string FileBehindLinks(const std::string& name);
 // Extension, or with Extension appended when that would give Name itself.
 std::string WithExtension(const std::string& name, std::string_view extension);
 
-// A lock held for the rest of the run on the file LockName (created if missing, never
-// following a link there): Held when this process has it now, Busy when another process
-// holds it, Unavailable when the lock file cannot be made (a read-only folder, say). The
+// A lock held for the rest of the run on the file LockName, created if missing with the
+// permission bits (and where the process may, the owner and group) of the file Catalogue,
+// so that a private catalogue's lock is private too. A link planted there is removed,
+// never followed; a folder, a FIFO or a device there is refused without being opened for
+// writing. Held: this process has it now. Busy: another process holds it. NoFolderForLock:
+// no lock file can be made in the folder (read-only, not writable for this user, or not
+// there: a medium taken out).
+// Refused: the lock cannot be taken for another reason (a lock file this user may not
+// open, something other than a file at the name), with the system's reason in Errno. The
 // kernel frees the lock when the process ends, however it ends.
-enum class LockResult { Held, Busy, Unavailable };
-LockResult HoldLock(const std::string& lockName);
+enum class LockResult { Held, Busy, NoFolderForLock, Refused };
+struct LockAttempt {
+  LockResult Result = LockResult::Held;
+  int Errno = 0;
+  bool NotAFile = false;  // a folder, a FIFO or a device stands at the name
+};
+LockAttempt HoldLock(const std::string& lockName, const std::string& catalogue);
 // Gives a lock taken by HoldLock back (tests, and a program that moves to another file).
 void ReleaseLock(const std::string& lockName);
 

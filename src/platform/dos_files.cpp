@@ -510,29 +510,110 @@ namespace {
 std::map<std::string, int> heldLocks;  // lock file name, its open descriptor
 }  // namespace
 
-LockResult HoldLock(const std::string& lockName) {
-  if (heldLocks.count(lockName)) return LockResult::Held;
-  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-  // A link planted at the name is removed, never followed, and the lock file made afresh:
-  // left in place, it would leave the catalogue unlocked.
-  if (fd < 0 && errno == ELOOP && unlink(lockName.c_str()) == 0)
-    fd = open(lockName.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-  // A lock file that others made and we may only read locks as well.
-  if (fd < 0) fd = open(lockName.c_str(), O_RDONLY | Flags);
-  if (fd < 0) return LockResult::Unavailable;
+namespace {
+// The lock file of one attempt: an open descriptor of a regular file, or why there is none.
+struct LockFile {
+  int Fd = -1;
+  LockAttempt Failure;
+};
+
+LockFile Refusal(int errnoValue, bool notAFile = false) {
+  LockFile file;
+  file.Failure.Result = LockResult::Refused;
+  file.Failure.Errno = errnoValue;
+  file.Failure.NotAFile = notAFile;
+  return file;
+}
+
+// Opens the regular file at LockName without following a link and without opening anything
+// else for writing: a FIFO, a device or a folder there is refused before it is opened, and
+// should one be put there meanwhile, the read-only, non-blocking open neither hangs nor
+// writes. The descriptor is for writing where the process may (some network file systems
+// lock only those), else for reading, which locks as well. Fd -1 with no failure: the
+// name went away meanwhile, try again.
+LockFile OpenExistingLock(const std::string& lockName) {
+  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  const int fd = open(lockName.c_str(), O_RDONLY | Flags);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? LockFile{} : Refusal(errno);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return LockResult::Unavailable;
+    return Refusal(0, true);
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool busy = errno == EWOULDBLOCK;
+  const int writable = open(lockName.c_str(), O_RDWR | Flags);
+  struct stat again {};
+  if (writable >= 0 && fstat(writable, &again) == 0 && again.st_dev == info.st_dev &&
+      again.st_ino == info.st_ino) {
     close(fd);
-    return busy ? LockResult::Busy : LockResult::Unavailable;
+    return LockFile{writable, {}};
   }
-  heldLocks[lockName] = fd;
-  return LockResult::Held;
+  if (writable >= 0) close(writable);
+  return LockFile{fd, {}};
+}
+
+// Creates the lock file with the catalogue's permission bits, owner and group where the
+// process may hand them on, so that whoever may open the catalogue may open its lock, and
+// no one else. Fd -1 with no failure: someone made it meanwhile, try again.
+LockFile CreateLock(const std::string& lockName, const std::string& catalogue) {
+  struct stat data {};
+  const bool known = stat(catalogue.c_str(), &data) == 0 && S_ISREG(data.st_mode);
+  const mode_t mode = known ? data.st_mode & 0666 : 0666;
+  const int fd = open(lockName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return LockFile{};
+    // A folder that is read-only or not there (a medium taken out): no lock file can be
+    // made, and no catalogue saved there.
+    const std::string folder = FolderOf(lockName);
+    if (errno == EROFS || errno == ENOENT || errno == ENOTDIR ||
+        (errno == EACCES && access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)) {
+      LockFile file;
+      file.Failure.Result = LockResult::NoFolderForLock;
+      return file;
+    }
+    return Refusal(errno);
+  }
+  if (known) {
+    if (fchown(fd, data.st_uid, data.st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), data.st_gid);
+    (void)fchmod(fd, mode);  // the umask narrows only what open makes
+  }
+  return LockFile{fd, {}};
+}
+}  // namespace
+
+LockAttempt HoldLock(const std::string& lockName, const std::string& catalogue) {
+  if (heldLocks.count(lockName)) return {};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat info {};
+    LockFile file;
+    if (lstat(lockName.c_str(), &info) == 0) {
+      // A link planted at the name is removed, never followed, and the lock file made
+      // afresh: left in place, it would lead the lock elsewhere.
+      if (S_ISLNK(info.st_mode)) {
+        if (unlink(lockName.c_str()) != 0 && errno != ENOENT) return Refusal(errno).Failure;
+        continue;
+      }
+      if (!S_ISREG(info.st_mode)) return Refusal(0, true).Failure;
+      file = OpenExistingLock(lockName);
+    } else if (errno == ENOENT) {
+      file = CreateLock(lockName, catalogue);
+    } else {
+      return Refusal(errno).Failure;
+    }
+    if (file.Fd < 0) {
+      if (file.Failure.Result != LockResult::Held) return file.Failure;
+      continue;  // the name changed meanwhile
+    }
+    if (flock(file.Fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(file.Fd);
+      if (error == EWOULDBLOCK) return {LockResult::Busy, 0, false};
+      return Refusal(error).Failure;
+    }
+    heldLocks[lockName] = file.Fd;
+    return {};
+  }
+  return Refusal(ELOOP).Failure;  // someone keeps changing the name
 }
 
 void ReleaseLock(const std::string& lockName) {

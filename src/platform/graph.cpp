@@ -291,4 +291,53 @@ int TextHeight() {
   return Scaled(registeredFont->CellHeight);
 }
 
+Stamp::Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int y))
+    : kind_(kind), stars_(stars), color_(color), draw_(draw) {
+  constexpr int Cx = 320, Cy = 240;  // far enough from every edge for a whole symbol
+  const uint8_t selected = drawColor;
+  DrawingRecorder* const set = recorder;
+  recorder = nullptr;  // the recording is no part of any drawing a recorder keeps
+  std::vector<PixelWrite> writes;
+  {
+    PixelRecording recording(writes);
+    draw(Cx, Cy);
+  }
+  recorder = set;
+  drawColor = selected;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < writes.size() && !later; ++j)
+      later = writes[j].X == writes[i].X && writes[j].Y == writes[i].Y;
+    if (later) continue;
+    const int dx = writes[i].X - Cx, dy = writes[i].Y - Cy;
+    pixels_.push_back({static_cast<int16_t>(dx), static_cast<int16_t>(dy), writes[i].Color});
+    batchPixels_.push_back({dy * GraphicsWidth + dx, writes[i].Color});
+    left_ = std::min(left_, dx);
+    right_ = std::max(right_, dx);
+    top_ = std::min(top_, dy);
+    bottom_ = std::max(bottom_, dy);
+  }
+}
+
+void PutStamp(const Stamp& stamp, int x, int y) {
+  if (recorder && recorder->WantsStrokes()) {
+    stamp.draw_(x, y);
+    return;
+  }
+  if (recorder) recorder->Symbol(stamp.kind_, stamp.stars_, x, y, stamp.color_);
+  // Wholly on the screen and into a batch: no pixel needs its own test.
+  if (detail::pixelBatch && !detail::pixelRecording && x + stamp.left_ >= 0 &&
+      x + stamp.right_ < GraphicsWidth && y + stamp.top_ >= 0 &&
+      y + stamp.bottom_ < GraphicsHeight) {
+    uint8_t* const centre = detail::pixelBatch + static_cast<ptrdiff_t>(y) * GraphicsWidth + x;
+    // Local copies: a byte written through Centre could otherwise be the stamp's own.
+    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
+    const size_t count = stamp.batchPixels_.size();
+    for (size_t i = 0; i < count; ++i) centre[pixels[i].Offset] = pixels[i].Color;
+    MarkGraphicsChanged();
+    return;
+  }
+  for (const PixelWrite& p : stamp.pixels_) WritePixel(x + p.X, y + p.Y, p.Color);
+}
+
 }  // namespace platform

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/vga.h"
 
 namespace platform {
 
@@ -138,5 +141,32 @@ class SymbolDrawing {
   SymbolDrawing(const SymbolDrawing&) = delete;
   SymbolDrawing& operator=(const SymbolDrawing&) = delete;
 };
+
+// A drawing made once and put down again around other centres, as fast as its pixels can
+// be copied: the star map draws a million symbols. Made by running Draw around a centre
+// with the pixels it writes kept (only the last write of each pixel, as the rest would be
+// overwritten anyway); the drawing colour and the recorder stay as they were.
+class Stamp {
+ public:
+  Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int y));
+
+ private:
+  friend void PutStamp(const Stamp& stamp, int x, int y);
+  SymbolKind kind_;
+  int stars_;
+  uint8_t color_;
+  void (*draw_)(int x, int y);
+  std::vector<PixelWrite> pixels_;  // relative to the centre
+  struct BatchPixel {
+    int32_t Offset;  // from the centre in a batch, one byte a pixel
+    uint8_t Color;
+  };
+  std::vector<BatchPixel> batchPixels_;  // the same pixels
+  int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;  // how far the pixels reach
+};
+// Puts the stamp down around (X, Y). A recorder that wants strokes gets the drawing made
+// there (Draw runs, and leaves its colour selected); one that keeps symbols whole is told
+// of the symbol, and the pixels are copied, the colour left as it is.
+void PutStamp(const Stamp& stamp, int x, int y);
 
 }  // namespace platform

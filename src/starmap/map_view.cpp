@@ -2,7 +2,9 @@
 // of keys, clicks and free-mouse motion, with the file name dialogue and saving.
 #include "starmap/map_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/cp437.h"
 #include "platform/crt.h"
@@ -31,7 +33,7 @@ int32_t MapDX = 1500, MapDY = 500000, MapDZ = 1500;
 namespace {
 using enum platform::Color;
 using platform::WrappingAdd;
-constexpr int32_t StartHalfWidth = 1500, StartDY = 500000, HalfWidthStep = 100;
+constexpr int32_t HalfWidthStep = 100;
 constexpr int32_t ArrowStep = 100;
 constexpr size_t MaxBaseName = 8;
 
@@ -41,16 +43,16 @@ int64_t UnitsFor(int32_t half, int pixels) {
   return static_cast<int64_t>(std::trunc(static_cast<double>(half) / 220.0 * pixels));
 }
 
-int MapOriginX() { return MapWithPanel ? 240 : 310; }
+int MapOriginX(bool withPanel) { return withPanel ? 240 : 310; }
 
 const char* OnOff(bool on) { return on ? "AN" : "AUS"; }
 
-void DrawPanel() {
+void DrawPanel(const View& view) {
   constexpr int TextX = 470, SwitchX = 600;
   // The first line is still in the cross's light grey; every symbol ends in white.
   platform::OutTextXY(TextX, 20, "1 = PS");
-  platform::OutTextXY(SwitchX, 20, OnOff(store::KindVisible[store::KindPS]));
-  DrawPlanetSystem(555, 35, "Purgatory", 12, 63);
+  platform::OutTextXY(SwitchX, 20, OnOff(view.KindVisible[store::KindPS]));
+  DrawPlanetSystem(555, 35, "Purgatory", 12, 63, view.ShowNames);
   struct LegendRow {
     int Y;
     const char* Text;
@@ -63,7 +65,7 @@ void DrawPanel() {
       {180, "8 = UM", store::KindUM}, {200, "9 = MH", store::KindMH}};
   for (const LegendRow& row : Rows) {
     platform::OutTextXY(TextX, row.Y, row.Text);
-    platform::OutTextXY(SwitchX, row.Y, OnOff(store::KindVisible[row.Kind]));
+    platform::OutTextXY(SwitchX, row.Y, OnOff(view.KindVisible[row.Kind]));
     const int sy = row.Y + 5;
     switch (row.Kind) {
       case store::KindOP:
@@ -79,14 +81,14 @@ void DrawPanel() {
       default: DrawMegaBlackHole(540, sy); break;
     }
   }
-  platform::OutTextXY(TextX, 220, store::ShowNames ? "0 = Namen AN" : "0 = Namen AUS");
-  platform::OutTextXY(TextX, 260, "X : " + console::IntToStr(MapCentreX));
-  platform::OutTextXY(TextX, 280, "Y : " + console::IntToStr(MapCentreY));
-  platform::OutTextXY(TextX, 300, "Z : " + console::IntToStr(MapCentreZ));
-  platform::OutTextXY(TextX, 320, "dX : " + console::IntToStr(MapDX));
-  platform::OutTextXY(TextX, 340, "dY : " + console::IntToStr(MapDY));
-  platform::OutTextXY(TextX, 360, "dZ : " + console::IntToStr(MapDZ));
-  platform::OutTextXY(TextX, 380, "(D)ateiname: " + PcxBaseName + ".pcx");
+  platform::OutTextXY(TextX, 220, view.ShowNames ? "0 = Namen AN" : "0 = Namen AUS");
+  platform::OutTextXY(TextX, 260, "X : " + console::IntToStr(view.CentreX));
+  platform::OutTextXY(TextX, 280, "Y : " + console::IntToStr(view.CentreY));
+  platform::OutTextXY(TextX, 300, "Z : " + console::IntToStr(view.CentreZ));
+  platform::OutTextXY(TextX, 320, "dX : " + console::IntToStr(view.DX));
+  platform::OutTextXY(TextX, 340, "dY : " + console::IntToStr(view.DY));
+  platform::OutTextXY(TextX, 360, "dZ : " + console::IntToStr(view.DZ));
+  platform::OutTextXY(TextX, 380, "(D)ateiname: " + view.PictureName + ".pcx");
   platform::OutTextXY(TextX, 400, "(S)peichern");
   platform::OutTextXY(TextX, 420, "Anderer (M)odus");
   platform::OutTextXY(TextX, 440, "(F)reie Maus");
@@ -96,7 +98,7 @@ void DrawPanel() {
 // nearest visible object, the list head being the first candidate whatever its kind.
 void HandleClick(const store::SpaceObject* head) {
   MapCentreZ = WrappingAdd(MapCentreZ, UnitsFor(MapDZ, 240 - MouseY));
-  MapCentreX = WrappingAdd(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX()));
+  MapCentreX = WrappingAdd(MapCentreX, UnitsFor(MapDX, MouseX - MapOriginX(MapWithPanel)));
   if (MouseButtons != 2 || !head) return;
   auto distance = [](const store::SpaceObject& p) {
     double dz = static_cast<double>(MapCentreZ) - p.Z, dx = static_cast<double>(MapCentreX) - p.X;
@@ -212,38 +214,66 @@ std::string PictureBaseName(std::string name) {
 }
 
 void ResetMapView() {
-  MapDX = StartHalfWidth;
-  MapDY = StartDY;
-  MapDZ = StartHalfWidth;
-  MapCentreX = console::RefX;
-  MapCentreY = console::RefY;
-  MapCentreZ = console::RefZ;
+  const View view = OpeningView();
+  MapDX = view.DX;
+  MapDY = view.DY;
+  MapDZ = view.DZ;
+  MapCentreX = view.CentreX;
+  MapCentreY = view.CentreY;
+  MapCentreZ = view.CentreZ;
 }
 
-void DrawMap(const store::SpaceObject* head) {
+View CurrentView() {
+  View view;
+  view.CentreX = MapCentreX;
+  view.CentreY = MapCentreY;
+  view.CentreZ = MapCentreZ;
+  view.DX = MapDX;
+  view.DY = MapDY;
+  view.DZ = MapDZ;
+  view.WithPanel = MapWithPanel;
+  view.ShowNames = store::ShowNames;
+  std::copy(std::begin(store::KindVisible), std::end(store::KindVisible), view.KindVisible.begin());
+  view.PictureName = PcxBaseName;
+  return view;
+}
+
+View OpeningView() {
+  View view;
+  view.CentreX = console::RefX;
+  view.CentreY = console::RefY;
+  view.CentreZ = console::RefZ;
+  return view;
+}
+
+void DrawMap(const MapObjects& objects, const View& view) {
   platform::ClearViewport();
   platform::SetColor(White);
-  if (MapWithPanel)
+  if (view.WithPanel)
     platform::Rectangle(20, 20, 460, 460);
   else
     platform::Rectangle(20, 20, 620, 460);
   platform::SetColor(LightGrey);
-  const int ox = MapOriginX();
+  const int ox = MapOriginX(view.WithPanel);
   platform::Line(ox + 10, 240, ox - 10, 240);
   platform::Line(ox, 250, ox, 230);
-  if (MapWithPanel) DrawPanel();
+  if (view.WithPanel) DrawPanel(view);
   {
     platform::PixelBatch batch;  // a big catalogue scatters millions of pixels
-    DrawObjects(head, ox, 240, MapCentreX, MapCentreZ, MapDX, MapDZ, MapWithPanel);
+    DrawObjects(objects, view, ox, 240);
   }
 }
+
+void DrawMap(const store::SpaceObject* head) { DrawMap(ListObjects(head), CurrentView()); }
 
 void ShowStarMap(store::SpaceObject* head) {
   OpenGraphics();
   ResetMapView();
+  // No key on the map changes an object, so the index made now serves every redraw.
+  const MapObjects objects = IndexObjects(head);
   do {
     MouseHide();
-    DrawMap(head);
+    DrawMap(objects, CurrentView());
     MouseShow();
     MouseMotion motion = WaitMapEvent(FreeMouse, MapWithPanel);
     if (MouseClicked)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "starmap/object_symbols.h"
+#include "starmap/view.h"
 #include "store/object_list.h"
 
 namespace starmap {
@@ -18,8 +20,12 @@ extern std::string PcxBaseName;  // picture file name without ".pcx", at most 8 
 extern int32_t MapCentreX, MapCentreY, MapCentreZ;
 extern int32_t MapDX, MapDY, MapDZ;  // half-widths; 220 pixels stand for MapDX and MapDZ
 
-// The view every opening starts from: centred on the reference point, the start widths.
+// The view every opening starts from: centred on the reference point, the start widths,
+// every kind shown, no names. ResetMapView sets the map's view state to it.
+View OpeningView();
 void ResetMapView();
+// The view the map's settings and view state and the shared display flags give now.
+View CurrentView();
 // The picture's base name as the file name dialogue keeps it from a typed name (code page
 // 437): no "/", at most 8 characters, "noname" for none.
 std::string PictureBaseName(std::string typed);
@@ -29,6 +35,8 @@ std::string PictureBaseName(std::string typed);
 void ShowStarMap(store::SpaceObject* head);
 
 // One redraw of the map screen: clear, frame, centre cross, panel (panel mode), objects.
+void DrawMap(const MapObjects& objects, const View& view);
+// The same of the list from Head in the current view.
 void DrawMap(const store::SpaceObject* head);
 
 }  // namespace starmap

@@ -55,13 +55,6 @@ bool Project(int32_t origin, int32_t delta, int32_t half, int sign, int64_t& out
   out = value;
   return true;
 }
-// A symbol as the pixels it writes around its centre, so a million of them are stamped
-// instead of drawn line by line. Only the last write of each pixel is kept: a stamp's
-// writes follow one another, so the rest would be overwritten anyway.
-struct Stamp {
-  std::vector<platform::PixelWrite> Pixels;  // relative to the centre
-};
-
 enum StampKind {
   StampPS,
   StampOP1,
@@ -78,96 +71,44 @@ enum StampKind {
   StampCount
 };
 
-Stamp RecordStamp(void (*draw)(int, int)) {
-  constexpr int Cx = 320, Cy = 240;  // far enough from every edge for the whole symbol
-  std::vector<platform::PixelWrite> writes;
-  {
-    platform::PixelRecording recording(writes);
-    draw(Cx, Cy);
-  }
-  Stamp stamp;
-  for (size_t i = 0; i < writes.size(); ++i) {
-    bool later = false;
-    for (size_t j = i + 1; j < writes.size() && !later; ++j)
-      later = writes[j].X == writes[i].X && writes[j].Y == writes[i].Y;
-    if (!later) {
-      stamp.Pixels.push_back({static_cast<int16_t>(writes[i].X - Cx),
-                              static_cast<int16_t>(writes[i].Y - Cy), writes[i].Color});
-    }
-  }
-  return stamp;
-}
-
-const std::array<Stamp, StampCount>& Stamps() {
-  static const std::array<Stamp, StampCount> stamps = [] {
-    const uint8_t color = platform::GetColor();  // recording draws change it; put it back
-    const bool names = store::ShowNames;
-    store::ShowNames = false;
-    // The recordings are no part of any drawing a recorder keeps.
-    platform::DrawingRecorder* recorder = platform::ActiveDrawingRecorder();
-    platform::SetDrawingRecorder(nullptr);
-    std::array<Stamp, StampCount> made;
-    made[StampPS] = RecordStamp([](int x, int y) { DrawPlanetSystem(x, y, "", 0, 0); });
-    made[StampOP1] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 1); });
-    made[StampOP2] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 2); });
-    made[StampOP3] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 3); });
-    made[StampOP4] = RecordStamp([](int x, int y) { DrawStarSystem(x, y, 4); });
-    made[StampBH] = RecordStamp(DrawBlackHole);
-    made[StampSN] = RecordStamp(DrawSupernova);
-    made[StampNE] = RecordStamp(DrawNeutronStar);
-    made[StampGS] = RecordStamp(DrawGasCloud);
-    made[StampUM] = RecordStamp(DrawUnknownMass);
-    made[StampUS] = RecordStamp(DrawUnknownStar);
-    made[StampMH] = RecordStamp(DrawMegaBlackHole);
-    store::ShowNames = names;
-    platform::SetColor(color);
-    platform::SetDrawingRecorder(recorder);
-    return made;
-  }();
+// Each symbol as a stamp of its pixels, so that a million of them are copied instead of
+// drawn line by line; a recorder that wants the strokes still gets them drawn.
+const std::array<platform::Stamp, StampCount>& Stamps() {
+  using platform::SymbolKind;
+  static const std::array<platform::Stamp, StampCount> stamps = {{
+      {SymbolKind::PlanetSystem, 0, White,
+       [](int x, int y) { DrawPlanetSystem(x, y, "", 0, 0, false); }},
+      {SymbolKind::StarSystem, 1, LightBlue, [](int x, int y) { DrawStarSystem(x, y, 1); }},
+      {SymbolKind::StarSystem, 2, LightBlue, [](int x, int y) { DrawStarSystem(x, y, 2); }},
+      {SymbolKind::StarSystem, 3, LightBlue, [](int x, int y) { DrawStarSystem(x, y, 3); }},
+      {SymbolKind::StarSystem, 4, LightBlue, [](int x, int y) { DrawStarSystem(x, y, 4); }},
+      {SymbolKind::BlackHole, 0, LightGreen, DrawBlackHole},
+      {SymbolKind::Supernova, 0, LightGreen, DrawSupernova},
+      {SymbolKind::NeutronStar, 0, LightGreen, DrawNeutronStar},
+      {SymbolKind::GasCloud, 0, LightGreen, DrawGasCloud},
+      {SymbolKind::UnknownMass, 0, Yellow, DrawUnknownMass},
+      {SymbolKind::UnknownStar, 0, Yellow, DrawUnknownStar},
+      {SymbolKind::MegaBlackHole, 0, LightRed, DrawMegaBlackHole},
+  }};
   return stamps;
 }
 
-// One unlabelled symbol drawn with lines, circles and pixels.
-void DrawSymbol(const store::SpaceObject& p, int x, int y) {
-  switch (p.Kind) {
-    case store::KindPS: DrawPlanetSystem(x, y, p.Name, 0, 0); break;
-    case store::KindOP: DrawStarSystem(x, y, static_cast<uint8_t>(p.PlanetsOrStars)); break;
-    case store::KindBH: DrawBlackHole(x, y); break;
-    case store::KindSN: DrawSupernova(x, y); break;
-    case store::KindNE: DrawNeutronStar(x, y); break;
-    case store::KindGS: DrawGasCloud(x, y); break;
-    case store::KindUM: DrawUnknownMass(x, y); break;
-    case store::KindUS: DrawUnknownStar(x, y); break;
-    case store::KindMH: DrawMegaBlackHole(x, y); break;
-    default: break;
+// The stamp of an object's symbol, or -1 for none (a star system of 0 or more than 4
+// stars, a stored kind outside 0..8).
+int StampOf(store::ObjectKind kind, uint8_t stars) {
+  switch (kind) {
+    case store::KindPS: return StampPS;
+    case store::KindOP: return stars >= 1 && stars <= 4 ? StampOP1 + stars - 1 : -1;
+    case store::KindBH: return StampBH;
+    case store::KindSN: return StampSN;
+    case store::KindNE: return StampNE;
+    case store::KindGS: return StampGS;
+    case store::KindUM: return StampUM;
+    case store::KindUS: return StampUS;
+    case store::KindMH: return StampMH;
+    default: return -1;
   }
 }
-
-void DrawStamp(const Stamp& stamp, int x, int y) {
-  for (const platform::PixelWrite& p : stamp.Pixels)
-    platform::WritePixel(x + p.X, y + p.Y, p.Color);
-}
-
-// What a recorder is told of a stamped symbol, as its drawing routine tells it.
-struct StampSymbol {
-  platform::SymbolKind Kind;
-  int Stars;
-  uint8_t Color;
-};
-constexpr std::array<StampSymbol, StampCount> StampSymbols = {{
-    {platform::SymbolKind::PlanetSystem, 0, White},
-    {platform::SymbolKind::StarSystem, 1, LightBlue},
-    {platform::SymbolKind::StarSystem, 2, LightBlue},
-    {platform::SymbolKind::StarSystem, 3, LightBlue},
-    {platform::SymbolKind::StarSystem, 4, LightBlue},
-    {platform::SymbolKind::BlackHole, 0, LightGreen},
-    {platform::SymbolKind::Supernova, 0, LightGreen},
-    {platform::SymbolKind::NeutronStar, 0, LightGreen},
-    {platform::SymbolKind::GasCloud, 0, LightGreen},
-    {platform::SymbolKind::UnknownMass, 0, Yellow},
-    {platform::SymbolKind::UnknownStar, 0, Yellow},
-    {platform::SymbolKind::MegaBlackHole, 0, LightRed},
-}};
 
 // The label above a planetary system: "planets,moons".
 std::string CountsLabel(uint8_t planets, uint8_t moons) {
@@ -175,17 +116,22 @@ std::string CountsLabel(uint8_t planets, uint8_t moons) {
 }
 }  // namespace
 
-void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons) {
+void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons,
+                      bool labelled) {
   platform::SetColor(White);
   const std::string counts = CountsLabel(planets, moons);
   {
     platform::SymbolDrawing symbol(platform::SymbolKind::PlanetSystem, 0, x, y, White);
     platform::Circle(x, y, 3);
   }
-  if (store::ShowNames) {
+  if (labelled) {
     platform::OutTextXY(x - platform::TextWidth(name) / 2, y + 6, name);
     platform::OutTextXY(x - platform::TextWidth(counts) / 2, y - 12, counts);
   }
+}
+
+void DrawPlanetSystem(int x, int y, std::string_view name, uint8_t planets, uint8_t moons) {
+  DrawPlanetSystem(x, y, name, planets, moons, store::ShowNames);
 }
 
 void DrawStarSystem(int x, int y, uint8_t stars) {
@@ -272,73 +218,256 @@ void DrawMegaBlackHole(int x, int y) {
   platform::SetColor(White);
 }
 
+namespace {
+
+// What one drawing of the objects works with: the view, its origin and window, and
+// whether a symbol left white selected.
+// One axis of the projection: Origin + trunc(Delta / Half x 220) in the direction Sign,
+// worked out once for every Delta within three half-widths (beyond them the screen ends),
+// so that a crowded map looks its objects' positions up instead of dividing twice each.
+class AxisProjection {
+ public:
+  AxisProjection(int32_t origin, int32_t half, int sign) : origin_(origin), half_(half), sign_(sign) {
+    constexpr int32_t LargestTabled = 10922;  // 6 x 10922 + 1 deltas fit 65536 entries
+    if (half <= 0 || half > LargestTabled) return;
+    low_ = -3 * half;
+    table_.resize(static_cast<size_t>(6 * half + 1));
+    for (int32_t d = low_; d <= -low_; ++d) {
+      int64_t value = 0;
+      Project(origin, d, half, sign, value);  // fits: at most 660 pixels off the origin
+      table_[static_cast<size_t>(d - low_)] = static_cast<int32_t>(value);
+    }
+  }
+  // The projected coordinate, or false when it does not fit 32 bits.
+  bool operator()(int32_t delta, int64_t& out) const {
+    const uint32_t i = static_cast<uint32_t>(delta) - static_cast<uint32_t>(low_);
+    if (i < table_.size()) {
+      out = table_[i];
+      return true;
+    }
+    return Project(origin_, delta, half_, sign_, out);
+  }
+
+ private:
+  int32_t origin_, half_;
+  int sign_;
+  int32_t low_ = 0;
+  std::vector<int32_t> table_;
+};
+
+struct ObjectDrawing {
+  ObjectDrawing(const View& v, int originX, int originY)
+      : view(v),
+        left(WrappingSubtract(v.CentreX, v.DX)),
+        right(WrappingAdd(v.CentreX, v.DX)),
+        bottom(WrappingSubtract(v.CentreZ, v.DZ)),
+        top(WrappingAdd(v.CentreZ, v.DZ)),
+        projectX(originX, v.DX, 1),
+        projectZ(originY, v.DZ, -1),
+        stamps(Stamps()) {}
+  // Draws the entry's object; ObjectOf gives the object itself, for labels.
+  template <class ObjectOf>
+  void Draw(const MapObjects::Entry& p, ObjectOf objectOf);
+
+  const View& view;
+  // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
+  const int32_t left, right, bottom, top;
+  const AxisProjection projectX, projectZ;
+  const std::array<platform::Stamp, StampCount>& stamps;
+  bool white = false;
+};
+
+template <class ObjectOf>
+void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf) {
+  // Objects without a symbol (a star system of 0 or more than 4 stars, a stored kind
+  // outside 0..8) draw nothing whatever the view.
+  if (p.Symbol < 0) return;
+  const store::ObjectKind kind = p.Kind;  // 0..8, as it has a symbol
+  if (!view.KindVisible[kind]) return;
+  if (view.WithPanel && !(left < p.X && p.X < right && bottom < p.Z && p.Z < top)) return;
+  int64_t sx = 0, sy = 0;
+  if (!projectX(WrappingSubtract(p.X, view.CentreX), sx) ||
+      !projectZ(WrappingSubtract(p.Z, view.CentreZ), sy))
+    return;  // off any screen
+  // Objects whose symbol and labels cannot reach the screen are passed over unseen.
+  const bool labelled = kind == store::KindPS && view.ShowNames;
+  if (!ReachesRows(sy, labelled ? LabelAbove : SymbolReach, labelled ? LabelBelow : SymbolReach))
+    return;
+  if (!ReachesColumns(sx, SymbolReach)) {
+    if (!labelled) return;
+    // A label centred on the symbol reaches half its width to each side.
+    const store::SpaceObject& o = objectOf();
+    const std::string counts =
+        CountsLabel(static_cast<uint8_t>(o.PlanetsOrStars), static_cast<uint8_t>(o.Moons));
+    int half = std::max(platform::TextWidth(o.Name), platform::TextWidth(counts)) / 2 + 1;
+    if (!ReachesColumns(sx, half)) return;
+  }
+  const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+  if (labelled) {
+    const store::SpaceObject& o = objectOf();
+    DrawPlanetSystem(x, y, o.Name, static_cast<uint8_t>(o.PlanetsOrStars),
+                     static_cast<uint8_t>(o.Moons), true);
+    return;
+  }
+  platform::PutStamp(stamps[static_cast<size_t>(p.Symbol)], x, y);
+  // Every symbol but the star systems' leaves the drawing colour white.
+  if (kind != store::KindOP) white = true;
+}
+
+MapObjects::Entry EntryOf(const store::SpaceObject& p, uint32_t position) {
+  return {p.X, p.Z, position, p.Kind,
+          static_cast<int8_t>(StampOf(p.Kind, static_cast<uint8_t>(p.PlanetsOrStars)))};
+}
+
+// X as a key whose unsigned order is the signed order of X.
+uint32_t KeyOf(int32_t x) { return static_cast<uint32_t>(x) ^ 0x80000000u; }
+
+// Which X an object must have to be drawn at all: any, none, or the keys from First up to
+// Last (wrapping past the top when First > Last).
+enum class Reach { Any, None, Keys };
+Reach XRange(const MapObjects& objects, const View& view, int x0, uint32_t& first,
+             uint32_t& last) {
+  if (view.DX <= 0) return Reach::Any;
+  int64_t low = 0, high = 0;  // the range of X - CentreX, or of X itself in panel mode
+  if (view.WithPanel) {
+    // Strictly inside the window, whatever the projection.
+    low = static_cast<int64_t>(WrappingSubtract(view.CentreX, view.DX)) + 1;
+    high = static_cast<int64_t>(WrappingAdd(view.CentreX, view.DX)) - 1;
+    if (low > high) return Reach::None;
+    first = KeyOf(static_cast<int32_t>(low));
+    last = KeyOf(static_cast<int32_t>(high));
+    return Reach::Keys;
+  }
+  // Wide mode: the columns a symbol or a label can reach the screen from, with a pixel's
+  // room for the truncation on each side. A label is at most as wide as its characters
+  // in the widest glyph (the counts "255,255" have 7).
+  int reach = SymbolReach;
+  if (view.ShowNames) {
+    int widest = 0;
+    for (int c = 0; c < 256; ++c)
+      widest = std::max(widest, platform::TextWidth(std::string(1, static_cast<char>(c))));
+    const auto longest = static_cast<int>(std::max<size_t>(objects.LongestName, 7));
+    reach = std::max(reach, longest * widest / 2 + 2);
+  }
+  const double unitsPerPixel = static_cast<double>(view.DX) / 220.0;
+  low = static_cast<int64_t>(std::floor((-reach - 3 - x0) * unitsPerPixel));
+  high = static_cast<int64_t>(std::ceil((platform::GraphicsWidth + reach + 2 - x0) * unitsPerPixel));
+  low = std::max<int64_t>(low, INT32_MIN);
+  high = std::min<int64_t>(high, INT32_MAX);
+  if (high - low >= int64_t{0xFFFFFFFF}) return Reach::Any;
+  first = KeyOf(WrappingAdd(view.CentreX, low));
+  last = KeyOf(WrappingAdd(view.CentreX, high));
+  return Reach::Keys;
+}
+
+// A key interval that holds more than this share of the objects is drawn by going through
+// all of them in list order, which is then cheaper than sorting the ones it holds.
+constexpr size_t DenseShare = 8;
+
+}  // namespace
+
+MapObjects ListObjects(const store::SpaceObject* head) {
+  MapObjects objects;
+  objects.Head = head;
+  return objects;
+}
+
+MapObjects IndexObjects(const store::SpaceObject* head) {
+  MapObjects objects;
+  objects.Head = head;
+  objects.Indexed = true;
+  for (const store::SpaceObject* p = head; p; p = p->Next) {
+    const MapObjects::Entry entry = EntryOf(*p, static_cast<uint32_t>(objects.Objects.size()));
+    objects.Objects.push_back(p);
+    if (p->Kind == store::KindPS) objects.LongestName = std::max(objects.LongestName, p->Name.size());
+    if (entry.Symbol >= 0) objects.Entries.push_back(entry);
+  }
+  // Sorted by X with a stable radix sort of its 32 bits in two halves, so that objects of
+  // one X stay in list order.
+  const size_t n = objects.Entries.size();
+  std::vector<uint64_t> keys(n), sorted(n);
+  for (size_t i = 0; i < n; ++i)
+    keys[i] = static_cast<uint64_t>(KeyOf(objects.Entries[i].X)) << 32 | i;
+  for (int shift : {32, 48}) {
+    std::vector<size_t> start(65537, 0);
+    for (uint64_t k : keys) ++start[((k >> shift) & 0xFFFF) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (uint64_t k : keys) sorted[start[(k >> shift) & 0xFFFF]++] = k;
+    keys.swap(sorted);
+  }
+  objects.ByX = std::move(keys);
+  return objects;
+}
+
+namespace {
+void Finish(const ObjectDrawing& drawing) {
+  if (drawing.white) platform::SetColor(White);
+}
+}  // namespace
+
+void DrawObjects(const MapObjects& objects, const View& view, int x0, int y0) {
+  ObjectDrawing drawing(view, x0, y0);
+  uint32_t first = 0, last = 0;
+  const Reach reach = objects.Indexed ? XRange(objects, view, x0, first, last) : Reach::Any;
+  if (!objects.Indexed) {
+    for (const store::SpaceObject* p = objects.Head; p; p = p->Next)
+      drawing.Draw(EntryOf(*p, 0), [p]() -> const store::SpaceObject& { return *p; });
+    return Finish(drawing);
+  }
+  auto objectOf = [&objects](const MapObjects::Entry& p) {
+    return [&objects, &p]() -> const store::SpaceObject& { return *objects.Objects[p.Position]; };
+  };
+  if (reach == Reach::Any) {
+    for (const MapObjects::Entry& p : objects.Entries) drawing.Draw(p, objectOf(p));
+  } else if (reach == Reach::Keys) {
+    // The positions in the key order that hold keys from First to Last.
+    auto from = [&](uint32_t key) {
+      return static_cast<size_t>(
+          std::lower_bound(objects.ByX.begin(), objects.ByX.end(), static_cast<uint64_t>(key) << 32) -
+          objects.ByX.begin());
+    };
+    auto to = [&](uint32_t key) {
+      return key == UINT32_MAX ? objects.ByX.size() : from(key + 1);
+    };
+    std::pair<size_t, size_t> spans[2] = {{0, 0}, {0, 0}};
+    if (first <= last) {
+      spans[0] = {from(first), to(last)};
+    } else {
+      spans[0] = {from(first), objects.ByX.size()};
+      spans[1] = {0, to(last)};
+    }
+    const size_t count = spans[0].second - spans[0].first + spans[1].second - spans[1].first;
+    if (count > objects.Entries.size() / DenseShare) {
+      auto inRange = [&](int32_t x) {
+        const uint32_t key = KeyOf(x);
+        return first <= last ? first <= key && key <= last : key >= first || key <= last;
+      };
+      for (const MapObjects::Entry& p : objects.Entries)
+        if (inRange(p.X)) drawing.Draw(p, objectOf(p));
+    } else {
+      std::vector<uint32_t> positions;
+      positions.reserve(count);
+      for (const auto& [begin, end] : spans)
+        for (size_t i = begin; i < end; ++i)
+          positions.push_back(static_cast<uint32_t>(objects.ByX[i]));
+      std::sort(positions.begin(), positions.end());
+      for (uint32_t i : positions) drawing.Draw(objects.Entries[i], objectOf(objects.Entries[i]));
+    }
+  }
+  Finish(drawing);
+}
+
 void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX,
                  int32_t centreZ, int32_t mapDX, int32_t mapDZ, bool withPanel) {
-  // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
-  const int32_t left = WrappingSubtract(centreX, mapDX), right = WrappingAdd(centreX, mapDX);
-  const int32_t bottom = WrappingSubtract(centreZ, mapDZ), top = WrappingAdd(centreZ, mapDZ);
-  // A recorder of the drawing operations (the SVG picture) gets them as they are drawn; one
-  // that keeps symbols whole is told of each stamped one.
-  platform::DrawingRecorder* recorder = platform::ActiveDrawingRecorder();
-  const std::array<Stamp, StampCount>* stamps =
-      recorder && recorder->WantsStrokes() ? nullptr : &Stamps();
-  bool white = false;
-  for (const store::SpaceObject* p = head; p; p = p->Next) {
-    if (!store::IsKindVisible(p->Kind)) continue;
-    if (withPanel && !(left < p->X && p->X < right && bottom < p->Z && p->Z < top)) continue;
-    int64_t sx = 0, sy = 0;
-    if (!Project(x0, WrappingSubtract(p->X, centreX), mapDX, 1, sx) ||
-        !Project(y0, WrappingSubtract(p->Z, centreZ), mapDZ, -1, sy))
-      continue;  // off any screen
-    // Objects whose symbol and labels cannot reach the screen are passed over unseen.
-    bool labelled = p->Kind == store::KindPS && store::ShowNames;
-    if (!ReachesRows(sy, labelled ? LabelAbove : SymbolReach, labelled ? LabelBelow : SymbolReach))
-      continue;
-    if (!ReachesColumns(sx, SymbolReach)) {
-      if (!labelled) continue;
-      // A label centred on the symbol reaches half its width to each side.
-      const std::string counts =
-          CountsLabel(static_cast<uint8_t>(p->PlanetsOrStars), static_cast<uint8_t>(p->Moons));
-      int half = std::max(platform::TextWidth(p->Name), platform::TextWidth(counts)) / 2 + 1;
-      if (!ReachesColumns(sx, half)) continue;
-    }
-    const int x = static_cast<int>(sx), y = static_cast<int>(sy);
-    if (labelled) {
-      DrawPlanetSystem(x, y, p->Name, static_cast<uint8_t>(p->PlanetsOrStars),
-                       static_cast<uint8_t>(p->Moons));
-      continue;
-    }
-    int stamp = -1;
-    switch (p->Kind) {
-      case store::KindPS: stamp = StampPS; break;
-      case store::KindOP: {
-        const auto stars = static_cast<uint8_t>(p->PlanetsOrStars);
-        if (stars >= 1 && stars <= 4) stamp = StampOP1 + stars - 1;
-        break;  // no symbol for other numbers of stars
-      }
-      case store::KindBH: stamp = StampBH; break;
-      case store::KindSN: stamp = StampSN; break;
-      case store::KindNE: stamp = StampNE; break;
-      case store::KindGS: stamp = StampGS; break;
-      case store::KindUM: stamp = StampUM; break;
-      case store::KindUS: stamp = StampUS; break;
-      case store::KindMH: stamp = StampMH; break;
-      default: break;  // a stored kind outside 0..8 has no symbol
-    }
-    if (stamp < 0) continue;
-    if (stamps) {
-      if (recorder) {
-        const StampSymbol& symbol = StampSymbols[static_cast<size_t>(stamp)];
-        recorder->Symbol(symbol.Kind, symbol.Stars, x, y, symbol.Color);
-      }
-      DrawStamp((*stamps)[static_cast<size_t>(stamp)], x, y);
-    } else {
-      DrawSymbol(*p, x, y);
-    }
-    // Every symbol but the star systems' leaves the drawing colour white.
-    if (p->Kind != store::KindOP) white = true;
-  }
-  if (white) platform::SetColor(White);
+  View view;
+  view.CentreX = centreX;
+  view.CentreZ = centreZ;
+  view.DX = mapDX;
+  view.DZ = mapDZ;
+  view.WithPanel = withPanel;
+  view.ShowNames = store::ShowNames;
+  std::copy(std::begin(store::KindVisible), std::end(store::KindVisible), view.KindVisible.begin());
+  DrawObjects(ListObjects(head), view, x0, y0);
 }
 
 }  // namespace starmap

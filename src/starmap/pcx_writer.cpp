@@ -68,7 +68,9 @@ void PcxWriteLine(const uint8_t* data, size_t n) {
 
 void PcxClose() { platform::Close(pcxFile); }
 
-void SavePcx(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const std::string& name) {
+namespace {
+
+PcxHeader HeaderOf(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   PcxHeader header;
   const auto bytesPerLine = static_cast<uint16_t>(x2 / 8 - x1 / 8 + 1);
   header.Bytes[0] = 10;  // ZSoft
@@ -89,8 +91,13 @@ void SavePcx(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const std::stri
   header.Bytes[65] = 4;  // planes
   PutWord(header, 66, bytesPerLine);
   PutWord(header, 68, 1);  // palette interpretation
-  PcxCreate(name, header);
+  return header;
+}
 
+// Hands the rectangle's plane lines, read from display memory, one after another to Line.
+template <class LineSink>
+void ReadPlaneLines(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, LineSink line) {
+  const auto bytesPerLine = static_cast<uint16_t>(x2 / 8 - x1 / 8 + 1);
   const uint16_t lineLength = platform::BiosWord(0x004A);
   // Offsets within the A000h segment wrap at 64 KiB.
   auto offset = static_cast<uint16_t>(x1 / 8 + y1 * lineLength);
@@ -100,12 +107,29 @@ void SavePcx(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const std::stri
       platform::PortOut(0x3CF, plane);
       for (uint16_t i = 0; i < bytesPerLine; ++i)
         lineBuffer[i] = platform::ReadVideoMemory(static_cast<uint16_t>(offset + i));
-      PcxWriteLine(lineBuffer, bytesPerLine);
+      line(lineBuffer, bytesPerLine);
     }
     offset = static_cast<uint16_t>(offset + lineLength);
   }
   platform::PortOut(0x3CF, 0);
+}
+
+}  // namespace
+
+void SavePcx(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const std::string& name) {
+  PcxCreate(name, HeaderOf(x1, y1, x2, y2));
+  ReadPlaneLines(x1, y1, x2, y2, PcxWriteLine);
   PcxClose();
+}
+
+std::string PcxPicture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  const PcxHeader header = HeaderOf(x1, y1, x2, y2);
+  std::string picture(reinterpret_cast<const char*>(header.Bytes), PcxHeaderSize);
+  ReadPlaneLines(x1, y1, x2, y2, [&picture](const uint8_t* data, size_t n) {
+    const size_t used = PcxEncodeLine(data, n, codeBuffer);
+    picture.append(reinterpret_cast<const char*>(codeBuffer), used);
+  });
+  return picture;
 }
 
 }  // namespace starmap

@@ -16,6 +16,8 @@ struct PcxHeader {
 };
 
 void SavePcx(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const std::string& name);
+// The same picture's bytes, for an output that is no file.
+std::string PcxPicture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 
 // Creates the file (replacing one) and writes the header; errors end the program.
 void PcxCreate(const std::string& name, const PcxHeader& header);

@@ -175,18 +175,60 @@ bool SaveDataFile(SpaceObject* head) {
   return true;
 }
 
-bool LockDataFile() {
+namespace {
+// Why the lock file cannot be used, in words for the report (UTF-8).
+std::string LockRefusalReason(const platform::LockAttempt& attempt) {
+  if (attempt.NotAFile) return "dort steht keine gewöhnliche Datei (ein Ordner, eine Pipe, ein Gerät)";
+  switch (attempt.Errno) {
+    case EACCES:
+    case EPERM: return "kein Zugriff für diesen Benutzer";
+    case ENOSPC:
+    case EDQUOT: return "der Datenträger ist voll";
+    case ENOENT:
+    case ENOTDIR: return "den Ordner gibt es nicht";
+    case ENOLCK: return "das Dateisystem kann nicht sperren";
+    default: return "sie lässt sich nicht öffnen (Fehler " + std::to_string(attempt.Errno) + ")";
+  }
+}
+}  // namespace
+
+bool LockDataFile(std::string* refusal) {
+  if (refusal) refusal->clear();
   // Beside the file itself: a symbolic link and its target are one catalogue.
-  const std::string name =
-      platform::WithExtension(platform::FileBehindLinks(DataFilePath()), LockExtension);
+  const std::string target = platform::FileBehindLinks(DataFilePath());
+  const std::string name = platform::WithExtension(target, LockExtension);
   if (name == lockName) return true;
   UnlockDataFile();
-  switch (platform::HoldLock(name)) {
+  const platform::LockAttempt attempt = platform::HoldLock(name, target);
+  switch (attempt.Result) {
     case platform::LockResult::Held: lockName = name; return true;
+    case platform::LockResult::NoFolderForLock: return true;
     case platform::LockResult::Busy: return false;
-    case platform::LockResult::Unavailable: return true;
+    case platform::LockResult::Refused:
+      if (refusal)
+        *refusal = "Die Sperrdatei \"" + platform::EscapedForTerminal(name) +
+                   "\" ist nicht zu gebrauchen: " + LockRefusalReason(attempt) + ".";
+      return false;
   }
-  return true;
+  return false;
+}
+
+void LockCatalogue() {
+  std::string refusal;
+  if (LockDataFile(&refusal)) return;
+  platform::ProgramExit locked;
+  locked.Code = CatalogueLockedCode;
+  const std::string catalogue = "\"" + platform::EscapedForTerminal(DataFilePath()) + "\"";
+  if (refusal.empty()) {
+    locked.Report = "sternkat: Der Katalog " + catalogue +
+                    " ist schon in einem anderen Sternkat geöffnet. Bitte dort beenden und "
+                    "dann neu starten.";
+  } else {
+    // Unlocked, a second Sternkat could write its list over this one's: never run so.
+    locked.Report = "sternkat: Der Katalog " + catalogue + " kann nicht gesperrt werden. " +
+                    refusal + " Ohne Sperre startet Sternkat nicht.";
+  }
+  throw locked;
 }
 
 void UnlockDataFile() {

@@ -45,9 +45,15 @@ bool SaveDataFile(SpaceObject* head);
 
 // Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write
 // its list over this one's; the kernel frees the lock when the process ends. False when
-// another process holds it. A catalogue whose folder allows no lock file (read-only) is
-// taken unlocked: no one can save there anyway.
-bool LockDataFile();
+// another process holds it, or when the lock cannot be taken for another reason (a lock
+// file this user may not open, a folder or a FIFO at its name): then Refusal, if given,
+// gets the reason as a German sentence (UTF-8), and stays empty when it is only busy. A
+// catalogue whose folder allows no lock file (read-only) is taken unlocked: no one can save
+// there anyway.
+bool LockDataFile(std::string* refusal = nullptr);
 void UnlockDataFile();
+// Takes the catalogue for this run, or ends at once with CatalogueLockedCode and a German
+// report, before any file is touched, when LockDataFile cannot take it.
+void LockCatalogue();
 
 }  // namespace store

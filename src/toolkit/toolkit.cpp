@@ -150,6 +150,20 @@ std::string RealToStr(double value, uint8_t intWidth, uint8_t decimals) {
   return text;
 }
 
+// The column has room for eleven characters up to the screen's edge. Distances from 10^8
+// on would run into the next row, so they are shortened to fit: the exponent form loses
+// its leading blank and its last fraction digit, the fixed form its last decimal.
+std::string DistanceColumnText(double distance) {
+  constexpr size_t Room = 11;
+  std::string text = RealToStr(distance, 8, 2);
+  if (text.size() <= Room) return text;
+  const size_t exponent = text.find('E');
+  if (exponent == std::string::npos) return text.substr(0, Room);
+  if (text[0] == ' ') text.erase(0, 1);
+  while (text.size() > Room && text.find('E') > 2) text.erase(text.find('E') - 1, 1);
+  return text;
+}
+
 std::string RepeatStr(std::string_view s, uint8_t count) {
   std::string result;
   for (int i = 0; i < count; ++i) result += s;

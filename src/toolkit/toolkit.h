@@ -28,6 +28,10 @@ void ShowMessage(std::string_view text);
 bool FileExists(const std::string& name);
 std::string IntToStr(int32_t value);
 std::string RealToStr(double value, uint8_t intWidth, uint8_t decimals);
+// A distance as the browser's distance column shows it, at most eleven characters: two
+// decimals, the exponent form from 10^9 on, shortened from 10^8 on to fit. The command
+// line's list writes the same text.
+std::string DistanceColumnText(double distance);
 std::string RepeatStr(std::string_view s, uint8_t count);
 // The digits of Text as a number, every other character passed over; wraps modulo 2^16.
 int16_t StrToInt(std::string_view text);

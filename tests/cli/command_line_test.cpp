@@ -34,6 +34,13 @@ TEST(CommandLineTest, OptionsStandAnywhereAndApplyToTheWholeCall) {
        {"k.png", "--breit"},
        {{"--bereich", "100"}}},
       {{"--import", "-a", "--bericht"}, "--import", {"-a"}, {{"--bericht", ""}}},
+      {{"--import", "-", "--anlegen"}, "--import", {"-"}, {{"--anlegen", ""}}},
+      {{"--karte", "-", "--format=svg"}, "--karte", {"-"}, {{"--format", "svg"}}},
+      // --help before "--", or -h, is the usage text alone, whatever else the call holds.
+      {{"--import", "a.txt", "--gibtsnicht", "--help"}, "--help", {}, {}},
+      {{"--export", "csv", "--mitte", "1", "-h"}, "--help", {}, {}},
+      {{"--import", "--", "--help", "-h"}, "--import", {"--help", "-h"}, {}},
+      {{"--liste", "--katalog", "-h"}, "--liste", {}, {{"--katalog", "-h"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments[0] + " " + c.Arguments[1]);
@@ -59,7 +66,7 @@ TEST(CommandLineTest, WrongCallsAreUsageErrorsThatSayWhy) {
       {{"--liste", "--katalog"}, "Die Option --katalog braucht einen Wert."},
       {{"--liste", "--sortiert=ja"}, "Die Option --sortiert nimmt keinen Wert."},
       {{"--liste", "--probe"}, "Die Option --probe gilt nicht für --liste."},
-      {{"--help", "--katalog", "x"}, "Die Option --katalog gilt nicht für --help."},
+      {{"--version", "--katalog", "x"}, "Die Option --katalog gilt nicht für --version."},
       {{"--liste", "--karte", "x.pcx"}, "Nur ein Befehl je Aufruf: --liste und --karte."},
       {{"--probe", "a.txt"}, "Kein Befehl angegeben. Eine Übersicht gibt »sternkat --help«."},
   };

@@ -122,4 +122,33 @@ TEST_F(ListTableTest, OnlyTheRowsShownSetTheWidths) {
   EXPECT_EQ(Table(shown), "");
 }
 
+// From 10^8 on the list writes the distance as the browser's column does, shortened; the
+// CSV and JSON exports keep the whole number.
+TEST_F(ListTableTest, FarDistancesAreTheBrowsersTextInTheListAndWholeInTheExports) {
+  const struct {
+    int32_t Z;
+    const char* Listed;
+    const char* Exported;
+  } cases[] = {
+      {-99999999, "99999999.00", "99999999.00"},
+      {-123456789, "123456789.0", "123456789.00"},
+      {-1000000000, "1.00000E+09", "1000000000.00"},
+      {2147483647, "2.14748E+09", "2147483647.00"},
+  };
+  std::vector<bool> shown(store::KindCount, false);
+  shown[store::KindOP] = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Z);
+    nodes[2].X = nodes[2].Y = 0;
+    nodes[2].Z = c.Z;
+    const std::string line = Table(shown);
+    EXPECT_EQ(line.substr(line.rfind("  ") + 2), std::string(c.Listed) + "\n");
+    std::string csv;
+    cli::OutputStream out(csv);
+    cli::WriteCsv(&nodes[0], cli::Point{}, out);
+    out.Finish();
+    EXPECT_NE(csv.find(std::string(",") + c.Exported + "\r\n"), std::string::npos) << csv;
+  }
+}
+
 }  // namespace

@@ -37,11 +37,24 @@ scripted() {
 dir=$(mktemp -d "$work/run.XXXX")
 run "$dir" --help
 [ "$(code "$dir")" = 0 ] || fail "--help gave $(code "$dir")"
+cp "$dir/out.txt" "$dir/usage.txt"
 for word in -- -l -k -a fx -qz --import --export --karte --liste --katalog --skalierung; do
   grep -q -- "$word" "$dir/out.txt" || fail "--help does not name $word"
 done
 run "$dir" --version
 grep -q '^Sternkat 1\.000 ' "$dir/out.txt" || fail "--version: $(cat "$dir/out.txt")"
+# --help anywhere before "--", and -h after the command, is the usage text alone: exit 0,
+# no file read or made, whatever else the call holds; after "--" it is a file's name.
+for args in "--import --help" "--export csv x.csv -h" "--import --katalog fehlt.dat --gibtsnicht -h" \
+  "--karte x.png --help --skalierung 99"; do
+  # shellcheck disable=SC2086
+  run "$dir" $args
+  [ "$(code "$dir")" = 0 ] || fail "'$args' gave $(code "$dir")"
+  cmp -s "$dir/out.txt" "$dir/usage.txt" || fail "'$args' did not show the usage text"
+done
+ls "$dir" | grep -qvE '^(out|err|code|usage)\.txt$' && fail "a call for help left $(ls "$dir")"
+run "$dir" --import -- --help
+[ "$(code "$dir")" = 2 ] || fail "'--import -- --help' gave $(code "$dir")"
 
 # Usage errors: 64, a German line on standard error, nothing written.
 dir=$(fresh)
@@ -94,6 +107,12 @@ before=$(md5sum < "$dir/Sternkat.dat")
 run "$dir" --import --probe second.exp
 [ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 4 unverändert" ] || fail "--probe: $(cat "$dir/out.txt")"
 [ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "--probe saved"
+# "-" is standard input for --import and standard output for --export.
+cp "$dir/Sternkat.dat" "$dir/saved.dat"
+(cd "$dir" && "$sternkat" --import --probe - < second.exp > out.txt)
+[ "$(cat "$dir/out.txt")" = "-: 0 neu, 0 verfeinert, 4 unverändert" ] || fail "--import -: $(cat "$dir/out.txt")"
+run "$dir" --export csv
+(cd "$dir" && "$sternkat" --export csv - | cmp -s - out.txt) || fail "--export csv - differs from the plain call"
 # Forced as a report, an exchange file describes nothing.
 run "$dir" --bericht --import second.exp
 [ "$(cat "$dir/out.txt")" = "second.exp: 0 neu, 0 verfeinert, 0 unverändert" ] || fail "--bericht: $(cat "$dir/out.txt")"
@@ -158,8 +177,18 @@ grep -q '^/dev/stdin: 0 neu, 0 verfeinert, 0 unverändert$' "$dir/out.txt" ||
 # another Sternkat holds is left alone with 75.
 dir=$(fresh)
 before=$(md5sum < "$dir/Sternkat.dat")
-run "$dir" --import report.txt --katalog anderer.dat
-[ "$(code "$dir")" = 0 ] || fail "--katalog gave $(code "$dir")"
+# A catalogue --katalog names that is not there is error 2 for every command, with no file
+# made; --anlegen lets --import create it.
+for args in "--import report.txt" "--import --probe report.txt" "--export csv" "--liste" "--karte k.svg"; do
+  # shellcheck disable=SC2086
+  run "$dir" $args --katalog anderer.dat
+  [ "$(code "$dir")" = 2 ] || fail "'$args' on a missing --katalog gave $(code "$dir")"
+  grep -q '^sternkat: Den Katalog "anderer.dat" gibt es nicht' "$dir/err.txt" ||
+    fail "'$args' on a missing --katalog: $(cat "$dir/err.txt")"
+  ls "$dir"/anderer.* "$dir"/k.svg > /dev/null 2>&1 && fail "'$args' on a missing --katalog made a file"
+done
+run "$dir" --import report.txt --katalog anderer.dat --anlegen
+[ "$(code "$dir")" = 0 ] || fail "--katalog --anlegen gave $(code "$dir")"
 [ "$(md5sum < "$dir/Sternkat.dat")" = "$before" ] || fail "--katalog changed Sternkat.dat"
 run "$dir" --liste --katalog=anderer.dat
 [ "$(wc -l < "$dir/out.txt")" -gt 1 ] || fail "--katalog: the imported catalogue lists nothing"
@@ -246,7 +275,7 @@ if [ -w /dev/full ]; then
     (cd "$dir" && "$sternkat" $args > /dev/full 2> err.txt)
     rc=$?
     [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
-    grep -q 'Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
+    grep -q '^sternkat: Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
   done
   # The import's lines are lost, its catalogue is saved.
   (cd "$dir" && "$sternkat" --import report.txt > /dev/full 2> /dev/null; echo $? > code.txt)
@@ -294,7 +323,7 @@ done
 run "$dir" --import --probe $'fehlt\e[31m.txt'
 grep -qF 'fehlt\x1b[31m.txt: Datei nicht gefunden' "$dir/err.txt" || fail "import error: $(cat -v "$dir/err.txt")"
 run "$dir" --liste --katalog $'weg\e]0;x\a.dat'
-grep -qF 'Hinweis: weg\x1b]0;x\x07.dat nicht gefunden' "$dir/err.txt" || fail "note: $(cat -v "$dir/err.txt")"
+grep -qF 'Katalog "weg\x1b]0;x\x07.dat" gibt es nicht' "$dir/err.txt" || fail "note: $(cat -v "$dir/err.txt")"
 # So do the file names and words that a wrong call quotes back.
 run "$dir" --karte $'bild\e]0;x\a.txt'
 grep -qF 'nicht »bild\x1b]0;x\x07.txt«' "$dir/err.txt" || fail "usage error: $(cat -v "$dir/err.txt")"
@@ -324,6 +353,24 @@ set -- --bereich 1600 --namen --arten PS,OP,SN,GS,BH,US,UM,MH --breit --mitte 10
 run "$dir" --karte sternkarte.pcx "$@"
 [ "$(code "$dir")" = 0 ] || fail "--karte gave $(code "$dir"): $(cat "$dir/err.txt")"
 cmp -s "$dir/sternkarte.pcx" "$dir/sternkar.pcx" || fail "--karte .pcx differs from S's file"
+# "-" is standard output: PNG unless --format names another; a PCX or PNG never goes to
+# a terminal.
+(cd "$dir" && "$sternkat" --karte - --format pcx "$@" > stdout.pcx) || fail "--karte - --format pcx gave $?"
+cmp -s "$dir/stdout.pcx" "$dir/sternkar.pcx" || fail "--karte - --format pcx differs from S's file"
+for format in png svg; do
+  run "$dir" --karte "datei.$format" "$@"
+  named=()
+  [ $format = svg ] && named=(--format svg)
+  (cd "$dir" && "$sternkat" --karte - "$@" "${named[@]}" > "stdout.$format") || fail "--karte - ($format) gave $?"
+  cmp -s "$dir/stdout.$format" "$dir/datei.$format" || fail "--karte - ($format) differs from the file"
+done
+if command -v script > /dev/null; then
+  for format in "" "--format pcx"; do
+    (cd "$dir" && script -qec "$sternkat --karte - $format" /dev/null > tty.txt 2>&1; echo $? > code.txt)
+    [ "$(code "$dir")" = 64 ] || fail "--karte - $format to a terminal gave $(code "$dir")"
+    grep -q '^sternkat: .*ins Terminal' "$dir/tty.txt" || fail "--karte - to a terminal: $(cat -v "$dir/tty.txt")"
+  done
+fi
 scripted "$dir" F4 S Esc Esc J
 mkdir -p "$dir/sub"
 run "$dir" --karte "$dir/sub/noname.PCX"

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,9 @@ int Save(const std::string& name, const std::string& bytes, const char* backup =
   }
   return 0;
 }
+
+// Takes the lock on Sternkat.lck for the catalogue Sternkat.dat.
+platform::LockAttempt Lock() { return platform::HoldLock("Sternkat.lck", "Sternkat.dat"); }
 
 mode_t ModeOf(const std::string& name) {
   struct stat info {};
@@ -303,14 +307,14 @@ TEST_F(FileWriteTest, TheLockKeepsOutASecondProcessUntilTheFirstEndsHoweverItEnd
     if (child == 0) {
       // Another program: nothing of this process's lock, which the fork handed down.
       platform::ReleaseLock("Sternkat.lck");
-      _exit(static_cast<int>(platform::HoldLock("Sternkat.lck")));
+      _exit(static_cast<int>(Lock().Result));
     }
     int status = 0;
     waitpid(child, &status, 0);
     return static_cast<platform::LockResult>(WEXITSTATUS(status));
   };
-  ASSERT_EQ(platform::HoldLock("Sternkat.lck"), platform::LockResult::Held);
-  EXPECT_EQ(platform::HoldLock("Sternkat.lck"), platform::LockResult::Held);  // ours already
+  ASSERT_EQ(Lock().Result, platform::LockResult::Held);
+  EXPECT_EQ(Lock().Result, platform::LockResult::Held);  // ours already
   EXPECT_EQ(otherProcessGets(), platform::LockResult::Busy);
   platform::ReleaseLock("Sternkat.lck");
   EXPECT_EQ(otherProcessGets(), platform::LockResult::Held);
@@ -320,16 +324,16 @@ TEST_F(FileWriteTest, TheLockKeepsOutASecondProcessUntilTheFirstEndsHoweverItEnd
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   if (holder == 0) {
-    platform::HoldLock("Sternkat.lck");
+    Lock();
     (void)!write(ready[1], "x", 1);
     for (;;) pause();
   }
   char byte;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  EXPECT_EQ(platform::HoldLock("Sternkat.lck"), platform::LockResult::Busy);
+  EXPECT_EQ(Lock().Result, platform::LockResult::Busy);
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
-  EXPECT_EQ(platform::HoldLock("Sternkat.lck"), platform::LockResult::Held);
+  EXPECT_EQ(Lock().Result, platform::LockResult::Held);
   platform::ReleaseLock("Sternkat.lck");
   close(ready[0]);
   close(ready[1]);
@@ -338,11 +342,59 @@ TEST_F(FileWriteTest, TheLockKeepsOutASecondProcessUntilTheFirstEndsHoweverItEnd
   // is locked all the same.
   fs::remove("Sternkat.lck");
   fs::create_symlink("anderswo", "Sternkat.lck");
-  EXPECT_EQ(platform::HoldLock("Sternkat.lck"), platform::LockResult::Held);
+  EXPECT_EQ(Lock().Result, platform::LockResult::Held);
   EXPECT_FALSE(fs::exists("anderswo"));
   EXPECT_FALSE(fs::is_symlink("Sternkat.lck"));
   EXPECT_EQ(otherProcessGets(), platform::LockResult::Busy);
   platform::ReleaseLock("Sternkat.lck");
+}
+
+TEST_F(FileWriteTest, AFolderAFifoOrADeviceAtTheLockNameIsRefusedAtOnce) {
+  const auto refused = [] {
+    const platform::LockAttempt attempt = Lock();
+    return attempt.Result == platform::LockResult::Refused && attempt.NotAFile;
+  };
+  fs::create_directory("Sternkat.lck");
+  EXPECT_TRUE(refused()) << "a folder";
+  fs::remove("Sternkat.lck");
+  ASSERT_EQ(mkfifo("Sternkat.lck", 0666), 0);
+  EXPECT_TRUE(refused()) << "a FIFO";  // opened for writing, it could hang the start
+  fs::remove("Sternkat.lck");
+  if (getuid() == 0) {
+    ASSERT_EQ(mknod("Sternkat.lck", S_IFCHR | 0666, makedev(1, 3)), 0);  // /dev/null's
+    EXPECT_TRUE(refused()) << "a device";
+    fs::remove("Sternkat.lck");
+  }
+  EXPECT_EQ(Lock().Result, platform::LockResult::Held);
+  platform::ReleaseLock("Sternkat.lck");
+}
+
+TEST_F(FileWriteTest, TheLockFileTakesTheCataloguesPermissionBits) {
+  const mode_t oldMask = umask(077);
+  for (mode_t mode : {0600u, 0640u, 0666u}) {
+    SCOPED_TRACE(mode);
+    WriteFile("Sternkat.dat", "");
+    fs::permissions("Sternkat.dat", fs::perms(mode));
+    fs::remove("Sternkat.lck");
+    EXPECT_EQ(Lock().Result, platform::LockResult::Held);
+    EXPECT_EQ(ModeOf("Sternkat.lck"), mode);
+    platform::ReleaseLock("Sternkat.lck");
+  }
+  umask(oldMask);
+}
+
+TEST_F(FileWriteTest, ALockFileThisUserMayNotOpenIsRefusedNotSkipped) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
+  WriteFile("Sternkat.lck", "");
+  fs::permissions("Sternkat.lck", fs::perms::none);
+  const platform::LockAttempt attempt = Lock();
+  EXPECT_EQ(attempt.Result, platform::LockResult::Refused);
+  EXPECT_EQ(attempt.Errno, EACCES);
+  // A folder where no lock file can be made is the one case that runs unlocked.
+  fs::create_directory("nur-lesen");
+  fs::permissions("nur-lesen", fs::perms(0555));
+  EXPECT_EQ(platform::HoldLock("nur-lesen/Sternkat.lck", "nur-lesen/Sternkat.dat").Result,
+            platform::LockResult::NoFolderForLock);
 }
 
 TEST(FileNameTest, ExtensionsAreReplacedInTheLastComponentOnly) {

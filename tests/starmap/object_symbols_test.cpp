@@ -2,6 +2,9 @@
 // the list with its window test.
 #include "starmap/object_symbols.h"
 
+#include <random>
+#include <string>
+
 #include "starmap/map_fixture.h"
 
 namespace {
@@ -167,6 +170,63 @@ TEST_F(DrawObjectsTest, StampedSymbolsAreTheDrawnOnesPixelForPixel) {
     EXPECT_EQ(stamped, Picture(0, 0, 640, 480));
     EXPECT_EQ(stampedColor, platform::GetColor());
     EXPECT_GT(LitPixels(), 100);
+  }
+}
+
+// The map on the screen draws from an index by X that passes over the objects out of the
+// screen's reach. It must draw exactly what going through the whole list draws: in both
+// modes, with names, in sparse and crowded views, where the window's bounds and the
+// projection wrap past the ends of the 32-bit coordinates, and for half-widths that make
+// every X reachable.
+TEST_F(DrawObjectsTest, TheIndexDrawsWhatTheWholeListDraws) {
+  ClearList();
+  std::mt19937 random(3);
+  auto pick = [&](int32_t low, int32_t high) {
+    return std::uniform_int_distribution<int32_t>(low, high)(random);
+  };
+  constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+  for (int i = 0; i < 3000; ++i) {
+    int32_t x = 0, z = 0;
+    switch (i % 4) {
+      case 0: x = pick(-4000, 4000), z = pick(-4000, 4000); break;       // around the origin
+      case 1: x = pick(Min, Max), z = pick(-3000, 3000); break;          // along X
+      case 2: x = pick(Max - 4000, Max), z = pick(-150, 150); break;     // at the top of X
+      default: x = pick(Min, Min + 4000), z = pick(-150, 150); break;    // and at its bottom
+    }
+    store::SpaceObject* p = Append(static_cast<store::ObjectKind>(i % store::KindCount), x, 0, z);
+    p->PlanetsOrStars = static_cast<int16_t>(i % 6);
+    p->Moons = static_cast<int16_t>(i % 40);
+    if (p->Kind == store::KindPS) p->Name = "Sys" + std::to_string(i);
+  }
+  const struct {
+    int32_t Cx, Cz, D;
+  } views[] = {{0, 0, 1500},          {0, 0, 100},          {0, 0, 6000},
+               {Max - 50, 0, 1500},   {Min + 20, 0, 3000},  {1000, -500, 250},
+               {Max, 0, Max},         {0, 0, Max},          {-7, 3, 1000000000},
+               {Max - 2000, 0, -5000}, {Max - 50, 0, 100},  {Min + 30, 0, 150}};
+  const starmap::MapObjects indexed = starmap::IndexObjects(store::ListHead);
+  for (const auto& v : views) {
+    for (bool withPanel : {true, false}) {
+      for (bool names : {false, true}) {
+        SCOPED_TRACE(std::to_string(v.Cx) + "/" + std::to_string(v.Cz) + " d " +
+                     std::to_string(v.D) + (withPanel ? " panel" : " wide") +
+                     (names ? " names" : ""));
+        starmap::View view;
+        view.CentreX = v.Cx;
+        view.CentreZ = v.Cz;
+        view.DX = view.DZ = v.D;
+        view.WithPanel = withPanel;
+        view.ShowNames = names;
+        view.KindVisible[store::KindGS] = false;
+        const int x0 = withPanel ? 240 : 310;
+        platform::ClearViewport();
+        starmap::DrawObjects(starmap::ListObjects(store::ListHead), view, x0, 240);
+        const std::string walked = Picture(0, 0, 640, 480);
+        platform::ClearViewport();
+        starmap::DrawObjects(indexed, view, x0, 240);
+        EXPECT_EQ(Picture(0, 0, 640, 480), walked);
+      }
+    }
   }
 }
 

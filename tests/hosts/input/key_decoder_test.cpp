@@ -492,7 +492,7 @@ void ReadKeysWithSlowRedraws(int results) {
     const std::string entry = std::to_string(ascii) + "," + std::to_string(scan) + ";";
     (void)!write(results, entry.data(), entry.size());
     if (ascii == 13) break;
-    if (ascii == 's') std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (ascii == 's') std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   }
   host->Finish();
   platform::InstallHost(nullptr);
@@ -510,25 +510,28 @@ TEST(TerminalHostOnPty, BurstsAndPastesArriveWholeWhileKeysHeldDuringARedrawAreD
 
   Type(child.Master, "12");  // pasted without markers, or typed quickly over SSH
   ASSERT_TRUE(ReadUntil(child.Results, results, "50,0;", 3000)) << results;
+  pty_session::ReadQuiet(child.Master, screen, 50);
   Type(child.Master, "\x1a");  // Ctrl-Z; the shell continues the job at once
   ASSERT_TRUE(ReadUntil(child.Results, results, "[continued]", 3000)) << results;
-  pty_session::ReadQuiet(child.Master, screen, 100);
-  const size_t stopped = screen.rfind("\x1b[?2004l");
-  ASSERT_NE(stopped, std::string::npos) << Printable(screen);
-  EXPECT_NE(screen.find("\x1b[?2004h", stopped), std::string::npos) << Printable(screen);
+  // Off while stopped, on again once the terminal is taken back.
+  std::string resumed;
+  ASSERT_TRUE(ReadUntil(child.Master, resumed, "\x1b[?2004h", 3000)) << Printable(resumed);
+  const size_t stopped = resumed.find("\x1b[?2004l");
+  ASSERT_NE(stopped, std::string::npos) << Printable(resumed);
+  EXPECT_LT(stopped, resumed.find("\x1b[?2004h")) << Printable(resumed);
   Type(child.Master, "s");
   ASSERT_TRUE(ReadUntil(child.Results, results, "115,0;", 3000)) << results;
   for (int i = 0; i < 5; ++i) {  // the key repeats while the program is busy
     Type(child.Master, "\x1b[B");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   Type(child.Master, "s");
   ASSERT_TRUE(ReadUntil(child.Results, results, "115,0;115,0;", 3000)) << results;
   Type(child.Master, "\x1b[200~7,");  // a paste, in two pieces, while the program is busy
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   Type(child.Master, "5\x1b[201~");
-  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   Type(child.Master, "\r");
 
   ASSERT_TRUE(ReadUntil(child.Results, results, "13,0;", 3000)) << results;

@@ -1,0 +1,95 @@
+# Two users on one machine, root and nobody: the lock fails closed (a lock file the second
+# user may not open, a FIFO or a folder at its name ends the start with 75 and touches
+# nothing), and the lock file takes the catalogue's permission bits.
+# Usage: bash users_test.sh <path-to-sternkat> [data-dir]   (as root; skips otherwise)
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+if [ "$(id -u)" != 0 ] || ! command -v runuser > /dev/null || ! id nobody > /dev/null 2>&1; then
+  echo "skip: needs root, runuser and the user nobody"
+  exit 0
+fi
+
+# A place both users reach, with a copy of the program nobody may run.
+shared=$(mktemp -d "${TMPDIR:-/tmp}/sternkat-users.XXXXXX")
+trap 'e2e_cleanup; rm -rf "$shared"' EXIT
+chmod 755 "$shared"
+cp "$E2E_BINARY" "$shared/sternkat"
+chmod 755 "$shared/sternkat"
+E2E_BINARY="$shared/sternkat"
+
+# record X: one black hole at X as a 48-byte record.
+record() {
+  python3 -c 'import struct, sys; sys.stdout.buffer.write(struct.pack("<iiiB", int(sys.argv[1]), 0, 0, 2).ljust(48, b"\0"))' "$1"
+}
+
+# as_nobody FOLDER KEYS ARGS...: a scripted run as nobody in FOLDER; sets rc.
+as_nobody() {
+  local folder=$1 keys=$2
+  shift 2
+  printf '%b' "$keys" > "$folder/keys.txt"
+  chmod 644 "$folder/keys.txt"
+  rc=0
+  (cd "$folder" && timeout 20 runuser -u nobody -- env STERNKAT_SCRIPT=keys.txt \
+    "$E2E_BINARY" "$@" < /dev/null > /dev/null 2> "$folder/stderr.txt") || rc=$?
+}
+
+# A shared 0777 folder, root's Sternkat started under umask 077 on a catalogue all may
+# write: the lock file is as open as the catalogue, so nobody's start sees the lock.
+for catalogue_mode in 666 600; do
+  dir="$shared/gemeinsam$catalogue_mode"
+  mkdir "$dir"
+  chmod 777 "$dir"
+  { record 1; record 2; } > "$dir/Sternkat.dat"
+  chmod "$catalogue_mode" "$dir/Sternkat.dat"
+  cp "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
+  umask 077
+  start_sternkat "$dir" tmux-256color
+  umask 022
+  wait_for_text "Entfernung"
+  check "umask 077, catalogue $catalogue_mode: the lock file is $catalogue_mode" \
+    [ "$(stat -c %a "$dir/Sternkat.lck")" = "$catalogue_mode" ]
+  as_nobody "$dir" 'Down\nDel\nJ\nEsc\nJ\n'
+  check "catalogue $catalogue_mode: nobody's second start ends with 75 ($rc)" [ "$rc" = 75 ]
+  if [ "$catalogue_mode" = 666 ]; then
+    check "catalogue 666: nobody is told the catalogue is open elsewhere" \
+      grep -q "anderen Sternkat" "$dir/stderr.txt"
+  else
+    check "catalogue 600: nobody is told why the lock cannot be taken" \
+      grep -q "kann nicht gesperrt werden.*kein Zugriff" "$dir/stderr.txt"
+  fi
+  check "catalogue $catalogue_mode: nobody changed nothing" cmp -s "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
+  send_key Escape
+  send_key J
+  code=$(wait_for_exit) || exit 1
+  check "catalogue $catalogue_mode: root's Sternkat ends normally ($code)" [ "$code" = 0 ]
+done
+
+# Something other than a file at the lock's name: the start ends at once with 75, for
+# root and for nobody, and no file is touched.
+for blocker in fifo folder; do
+  for user in root nobody; do
+    dir="$shared/$blocker-$user"
+    mkdir "$dir"
+    chmod 777 "$dir"
+    { record 1; record 2; } > "$dir/Sternkat.dat"
+    chmod 666 "$dir/Sternkat.dat"
+    cp "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
+    if [ "$blocker" = fifo ]; then mkfifo -m 666 "$dir/Sternkat.lck"; else mkdir -m 777 "$dir/Sternkat.lck"; fi
+    keys='Down\nDel\nJ\nEsc\nJ\n'
+    if [ "$user" = root ]; then
+      printf '%b' "$keys" > "$dir/keys.txt"
+      rc=0
+      (cd "$dir" && timeout 20 env STERNKAT_SCRIPT=keys.txt "$E2E_BINARY" < /dev/null \
+        > /dev/null 2> stderr.txt) || rc=$?
+    else
+      as_nobody "$dir" "$keys"
+    fi
+    check "$blocker at Sternkat.lck, $user: exit code 75 ($rc)" [ "$rc" = 75 ]
+    check "$blocker at Sternkat.lck, $user: says why" grep -q "keine gewöhnliche Datei" "$dir/stderr.txt"
+    check "$blocker at Sternkat.lck, $user: the catalogue untouched" cmp -s "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
+    check "$blocker at Sternkat.lck, $user: no backup made" [ ! -e "$dir/Sternkat.bak" ]
+  done
+done
+
+e2e_finish
