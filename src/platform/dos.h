@@ -118,8 +118,9 @@ void ResetBinary(DosFile& file, const std::string& name);  // open for reading
 // temporary (Name + ".neu", a stale one from a crash replaced) follows no link planted
 // there, starts with the permissions of the file it replaces and takes over its owner and
 // group where the process may hand them on. A symbolic link as Name stays, and the file
-// it names is replaced. A write-protected file or a folder at Name is error 5, a folder
-// that does not exist error 3. A device (/dev/null) is written in place.
+// it names is replaced, unless FileBehindLinks refuses the link (error 5). A write-protected
+// file or a folder at Name is error 5, a folder that does not exist error 3. A device
+// (/dev/null) is written in place.
 void RewriteBinary(DosFile& file, const std::string& name);
 // Close keeps the file that the written one replaces under its own name with Extension in
 // place of its extension ("Sternkat.dat" and ".bak": "Sternkat.bak", found in any case),
@@ -161,7 +162,10 @@ void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
 void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 
 // The file that Name leads to: Name itself, or through symbolic links (relative ones
-// taken from the link's folder) the file the last link names, which need not exist.
+// taken from the link's folder) the file the last link names, which need not exist. As
+// the kernel does, a link in a folder that everyone may write and that has the sticky bit
+// is followed only when it belongs to this process's user or to the folder's owner; any
+// other ends the program with error 5 and a report that names the link.
 std::string FileBehindLinks(const std::string& name);
 // Name with its extension (from the last "." of the last component on) replaced by
 // Extension, or with Extension appended when that would give Name itself.

@@ -480,12 +480,41 @@ void WriteLnText(DosFile& file, std::string_view line) {
   BlockWrite(file, "\r\n", 2);
 }
 
+namespace {
+// The kernel's rule for links in shared folders (fs.protected_symlinks): in a folder that
+// everyone may write and that has the sticky bit (/tmp), a link is followed only when it
+// belongs to the process's user or to the folder's owner. Otherwise anyone could plant a
+// link there that leads the program's writes to a file of the user's own.
+bool MayFollow(const std::string& link, const struct stat& linkInfo) {
+  const std::string folder = FolderOf(link);
+  struct stat folderInfo {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) return true;
+  const bool shared = (folderInfo.st_mode & S_ISVTX) && (folderInfo.st_mode & S_IWOTH);
+  return !shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
+[[noreturn]] void RefuseForeignLink(const std::string& link) {
+  try {
+    RunError(ioerror::AccessDenied, link);
+  } catch (IoFailure& failure) {
+    failure.Errno = EACCES;
+    failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
+                     EscapedForTerminal(link) +
+                     "\": Der symbolische Verweis geh\xC3\xB6rt einem anderen Benutzer und liegt "
+                     "in einem Ordner, in den alle schreiben d\xC3\xBCrfen (Sticky-Bit); er wird "
+                     "nicht verfolgt. Das Programm wurde beendet.";
+    throw;
+  }
+}
+}  // namespace
+
 std::string FileBehindLinks(const std::string& name) {
   std::string path = name;
   // As many links as the system follows in one path; a longer chain is a ring.
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (!MayFollow(path, info)) RefuseForeignLink(path);
     char buffer[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return path;

@@ -110,7 +110,31 @@ read_map() {
     check "$size: the right click snaps the centre to the unknown mass (X)" screen_has "X : 500"
     check "$size: the right click snaps the centre to the unknown mass (Z)" screen_has "Z : 500"
     check "$size: the unknown mass is under the centre cross" screen_has "─×─"
+    [ "$size" = 80x25 ] && free_mouse $cell
   fi
+}
+
+# panel_value NAME: the number the panel shows after "NAME : ".
+panel_value() { screen_text | sed -n "s/.*[│ ]$1 : \(-*[0-9]*\).*/\1/p" | head -1; }
+in_range() { [ -n "$1" ] && [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
+
+# free_mouse COLUMN ROW: with F the pointer's moves (from the cell of the last report) move
+# the centre as in the picture, and the pointer's cell is no longer shown.
+free_mouse() {
+  local column=$1 row=$2
+  send_key F
+  check "F: the pointer's white cell is gone" grep -vq $'\e\\[30m\e\\[107m' <(screen_colours)
+  tmux_cmd send-keys -t "$E2E_SESSION" -l -- $'\e'"[<35;$((column + 3));${row}M"
+  wait_for_lack "X : 500" || miss "F: a move to the right does not move the centre"
+  # Three cells are 29 or 30 of the picture's pixels, 1500/220 units each: about 200 units.
+  check "F: three cells to the right move the centre about 200 east" \
+    in_range "$(panel_value X)" 690 710
+  tmux_cmd send-keys -t "$E2E_SESSION" -l -- $'\e'"[<35;${column};$((row + 2))M"
+  wait_for_text "X : 500" 5
+  check "F: back to the left, the centre is back at X 500" screen_has "X : 500"
+  # Two rows are 38 or 39 pixels: about 260 units south.
+  check "F: two rows down move the centre about 260 south" in_range "$(panel_value Z)" 230 250
+  send_key F
 }
 
 dir=$(new_folder)

@@ -1,6 +1,8 @@
 # Two users on one machine, root and nobody: the lock fails closed (a lock file the second
 # user may not open, a FIFO or a folder at its name ends the start with 75 and touches
-# nothing), and the lock file takes the catalogue's permission bits.
+# nothing), the lock file takes the catalogue's permission bits, and in a shared sticky
+# folder (as /tmp) a link of another user is not followed by any write: the catalogue, the
+# exchange file, an export or a picture.
 # Usage: bash users_test.sh <path-to-sternkat> [data-dir]   (as root; skips otherwise)
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -90,6 +92,94 @@ for blocker in fifo folder; do
     check "$blocker at Sternkat.lck, $user: the catalogue untouched" cmp -s "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
     check "$blocker at Sternkat.lck, $user: no backup made" [ ! -e "$dir/Sternkat.bak" ]
   done
+done
+
+# A shared sticky folder (1777, as /tmp): a link that another user planted there, leading
+# to a file only root may write, is refused with error 5 and a line naming it; the file
+# stays as it was. Links of the user themselves or of the folder's owner are followed.
+secret="$shared/geheim"
+# sticky_folder OWNER: a fresh 1777 folder belonging to OWNER; prints its path.
+sticky_folder() {
+  local folder
+  folder=$(mktemp -d "$shared/tmp.XXXXXX")
+  chown "$1" "$folder"
+  chmod 1777 "$folder"
+  echo "$folder"
+}
+# plant USER FOLDER NAME: USER puts a link NAME in FOLDER that leads to the secret file.
+plant() {
+  runuser -u "$1" -- ln -s "$secret" "$2/$3"
+}
+# as_root FOLDER ARGS...: the program as root in FOLDER (a scripted run when keys.txt is
+# there); sets rc.
+as_root() {
+  local folder=$1
+  shift
+  rc=0
+  (cd "$folder" && STERNKAT_SCRIPT=${script:-} timeout 20 "$E2E_BINARY" "$@" < /dev/null \
+    > /dev/null 2> stderr.txt) || rc=$?
+}
+secret_is() { [ "$(cat "$secret")" = "$1" ]; }
+
+for target in out.csv out.pcx Sternkat.dat sternkat.exp; do
+  printf 'nur root\n' > "$secret"
+  chmod 600 "$secret"
+  dir=$(sticky_folder root)
+  [ "$target" = sternkat.exp ] && cp "$E2E_DATA/Sternkat.dat" "$dir/"
+  plant nobody "$dir" "$target"
+  case $target in
+    out.csv) script='' as_root "$dir" --export csv out.csv ;;
+    out.pcx) script='' as_root "$dir" --karte out.pcx ;;
+    Sternkat.dat) script='' as_root "$dir" --import "$E2E_DATA/report.txt" ;;
+    sternkat.exp)
+      printf 'E\nEsc\nJ\n' > "$dir/keys.txt"
+      script=keys.txt STERNKAT_SCREEN=screen.txt as_root "$dir"
+      ;;
+  esac
+  check "nobody's link $target in root's sticky folder: the file stays" secret_is "nur root"
+  check "nobody's link $target: still a link" [ -L "$dir/$target" ]
+  if [ "$target" = sternkat.exp ]; then
+    check "nobody's link sternkat.exp: E reports error 5 and the browser goes on ($rc)" [ "$rc" = 0 ]
+  else
+    check "nobody's link $target: error 5 ($rc)" [ "$rc" = 5 ]
+    check "nobody's link $target: the line names the link" \
+      grep -q "\"$target\": Der symbolische Verweis gehört einem anderen Benutzer" "$dir/stderr.txt"
+  fi
+done
+
+# Followed: root's own link, and the link of the folder's owner.
+for owner in root:root nobody:nobody; do
+  folder_owner=${owner%%:*} link_owner=${owner##*:}
+  printf 'nur root\n' > "$secret"
+  chmod 600 "$secret"
+  dir=$(sticky_folder "$folder_owner")
+  plant "$link_owner" "$dir" out.csv
+  script='' as_root "$dir" --export csv out.csv
+  check "$link_owner's link in $folder_owner's sticky folder: followed by root ($rc)" [ "$rc" = 0 ]
+  check "$link_owner's link in $folder_owner's sticky folder: the file it names is the export" \
+    grep -q "^nr,kind" "$secret"
+done
+
+# nobody writing: a link of the folder's owner (root) is followed, one of a third user not.
+# The file they name lies in a folder where nobody may put the file that replaces it.
+mkdir -m 777 "$shared/offen"
+secret="$shared/offen/geheim"
+for link_owner in root 4242; do
+  printf 'offen\n' > "$secret"
+  chmod 666 "$secret"
+  dir=$(sticky_folder root)
+  ln -s "$secret" "$dir/out.csv"
+  chown -h "$link_owner" "$dir/out.csv"
+  rc=0
+  (cd "$dir" && timeout 20 runuser -u nobody -- "$E2E_BINARY" --export csv out.csv \
+    > /dev/null 2> "$shared/stderr.txt") || rc=$?
+  if [ "$link_owner" = root ]; then
+    check "nobody follows the folder owner's link ($rc)" [ "$rc" = 0 ]
+    check "nobody follows the folder owner's link: exported" grep -q "^nr,kind" "$secret"
+  else
+    check "nobody refuses a third user's link ($rc)" [ "$rc" = 5 ]
+    check "nobody refuses a third user's link: the file stays" secret_is "offen"
+  fi
 done
 
 e2e_finish

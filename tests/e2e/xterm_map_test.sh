@@ -148,6 +148,20 @@ for size in 80x25 120x40; do
     check "$size: the panel shows \"$text\"" screen_has "$text"
   done
   check "$size: the legend's black hole is its map glyph" grep -q "6 = BH *△" <(screen_text)
+  # The frame is square in the picture; in xterm's own cells (their size from the window's)
+  # it is square too, within a cell.
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
+  check "$size: the frame is square on the screen, as in the picture" \
+    /usr/bin/python3 -c '
+import sys
+cw, ch = int(sys.argv[1]) / int(sys.argv[3]), int(sys.argv[2]) / int(sys.argv[4])
+rows = sys.stdin.read().split("\n")
+top = next(i for i, r in enumerate(rows) if "┌" in r)
+bottom = next(i for i, r in enumerate(rows) if "└" in r)
+width = rows[top].index("┐") - rows[top].index("┌")
+print("frame %d x %d cells of %.1f x %.1f pixels" % (width, bottom - top, cw, ch), file=sys.stderr)
+sys.exit(0 if abs(width * cw - (bottom - top) * ch) <= max(cw, ch) + 1 else 1)
+' "$WIDTH" "$HEIGHT" "$COLUMNS" "$ROWS" < <(screen_text)
   key Right
   check "$size: Right moves the centre to X 100" screen_has "X : 100"
   key 0

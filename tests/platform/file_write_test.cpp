@@ -226,6 +226,50 @@ TEST_F(FileWriteTest, WithoutHardLinksTheBackupIsAWholeCopyWithTheOldPermissions
   EXPECT_FALSE(fs::exists("Sternkat.bak.neu"));
 }
 
+TEST_F(FileWriteTest, InASharedStickyFolderOnlyLinksOfTheUserOrTheFolderOwnerAreFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links to other users";
+  constexpr uid_t Other = 4242, Third = 4343;
+  WriteFile("geheim", "nur root");
+  fs::permissions("geheim", fs::perms(0600));
+  struct Case {
+    uid_t FolderOwner;
+    uid_t LinkOwner;
+    mode_t FolderMode;
+    bool Followed;
+  };
+  for (const Case& c : {Case{0, Other, 01777, false}, Case{Other, Third, 01777, false},
+                        Case{0, 0, 01777, true}, Case{Other, Other, 01777, true},
+                        Case{0, Other, 0777, true}, Case{0, Other, 01755, true}}) {
+    SCOPED_TRACE(testing::Message() << "folder " << c.FolderOwner << " " << std::oct
+                                    << c.FolderMode << std::dec << ", link " << c.LinkOwner);
+    fs::remove_all("tmp");
+    fs::create_directory("tmp");
+    ASSERT_EQ(chown("tmp", c.FolderOwner, 0), 0);
+    ASSERT_EQ(chmod("tmp", c.FolderMode), 0);
+    fs::create_symlink("../geheim", "tmp/out.csv");
+    ASSERT_EQ(lchown("tmp/out.csv", c.LinkOwner, 0), 0);
+    WriteFile("geheim", "nur root");
+    if (c.Followed) {
+      EXPECT_EQ(Save("tmp/out.csv", "csv"), 0);
+      EXPECT_EQ(ReadFile("geheim"), "csv");
+      continue;
+    }
+    try {
+      platform::DosFile file;
+      platform::RewriteText(file, "tmp/out.csv");
+      ADD_FAILURE() << "followed";
+    } catch (const platform::IoFailure& failure) {
+      EXPECT_EQ(failure.Code, 5);
+      EXPECT_NE(failure.Report.find("\"tmp/out.csv\": Der symbolische Verweis"), std::string::npos)
+          << failure.Report;
+    }
+    EXPECT_EQ(ReadFile("geheim"), "nur root");
+    EXPECT_TRUE(fs::is_symlink("tmp/out.csv"));
+    EXPECT_FALSE(fs::exists("geheim.neu"));
+  }
+  fs::remove_all("tmp");
+}
+
 TEST_F(FileWriteTest, AWritePastTheFileSizeLimitIsError101AndLeavesTheOldFile) {
   platform::TurnWriteSignalsIntoErrors();
   WriteFile("Sternkat.dat", "alt");
