@@ -17,12 +17,10 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "platform/host.h"
 
 namespace {
-
-// The exit code of a scripted run whose script ended while the program waited for input.
-constexpr int ScriptExhaustedCode = 250;
 
 std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
   const char* scriptFile = std::getenv("STERNKAT_SCRIPT");
@@ -31,7 +29,7 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
     if (!in) {
       std::cerr << "sternkat: Skriptdatei " << platform::EscapedForTerminal(scriptFile)
                 << " kann nicht gelesen werden.\n";
-      failureCode = 2;
+      failureCode = platform::ioerror::FileNotFound;
       return nullptr;
     }
     std::stringstream text;
@@ -44,7 +42,7 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
     } catch (const std::invalid_argument& e) {
       // The message quotes the script's line, which may hold any byte.
       std::cerr << "sternkat: " << platform::EscapedForTerminal(e.what()) << "\n";
-      failureCode = 2;
+      failureCode = platform::ioerror::FileNotFound;
       return nullptr;
     }
   }
@@ -52,7 +50,7 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
   auto host = hosts::CreateTerminalHost(error);
   if (!host) {
     std::cerr << "sternkat: " << error << "\n";
-    failureCode = 1;
+    failureCode = platform::exitcode::NoTerminalOrGraphics;
   }
   return host;
 }
@@ -70,7 +68,7 @@ int main(int argc, char** argv) {
     return 0;
   });
   if (end.ScriptExhausted) {
-    end.Code = ScriptExhaustedCode;
+    end.Code = platform::exitcode::ScriptExhausted;
     end.Report = "sternkat: " + end.What;
   }
   for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";

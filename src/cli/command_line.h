@@ -10,10 +10,6 @@
 
 namespace cli {
 
-// Exit code of a call the commands cannot make sense of (as sysexits has it, so that it
-// never meets an I/O error number).
-inline constexpr int UsageExitCode = 64;
-
 // A call that does not fit the commands; the text says why (UTF-8).
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;

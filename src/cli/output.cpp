@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/cp437.h"
+#include "platform/exit_codes.h"
 
 namespace cli {
 
@@ -34,7 +35,7 @@ void OutputStream::Send(const char* data, size_t size) {
     switch (FlushStandardOutput()) {
       case OutputState::Written: break;
       // A reader that stopped early (head, say) ends the output quietly, as it ends cat's.
-      case OutputState::ReaderGone: platform::Halt(ClosedPipeExitCode);
+      case OutputState::ReaderGone: platform::Halt(platform::exitcode::ClosedPipe);
       case OutputState::Failed: platform::RunError(platform::ioerror::DiskWrite, "");
     }
   }

@@ -12,10 +12,6 @@
 
 namespace cli {
 
-// The exit code of an output whose reader has gone, as the shell shows for a program that
-// a closed pipe ended (128 + SIGPIPE).
-inline constexpr int ClosedPipeExitCode = 141;
-
 // Flushes standard output and says whether everything went out, the reader had gone
 // before (a closed pipe), or a write failed (a full disk, say).
 enum class OutputState { Written, ReaderGone, Failed };

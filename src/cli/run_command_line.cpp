@@ -3,6 +3,8 @@
 #include "cli/run_command_line.h"
 
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/history_fields.h"
@@ -10,6 +12,7 @@
 #include "cli/program_run.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
@@ -38,7 +41,7 @@ int RunCommand(const CommandLine& line) {
 // them, so their control bytes are escaped.
 int ReportUsageError(const UsageError& error) {
   std::cerr << "sternkat: " << platform::EscapedForTerminal(error.what()) << "\n";
-  return UsageExitCode;
+  return platform::exitcode::Usage;
 }
 
 // The module start-ups of the program that the commands rely on: the linked graphics
@@ -78,13 +81,15 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   if (!end.Report.empty()) std::cerr << end.Report << "\n";
   // The memory screen: what it says on the text screen goes to standard error, once the
   // list has given back the memory that the text needs.
-  if (end.Code == 255) {
+  if (end.Code == platform::exitcode::OutOfMemory) {
     store::FreeList();
-    std::cerr << hosts::HeadlessHost::ScreenText();
+    std::istringstream screen(hosts::HeadlessHost::ScreenText());
+    for (std::string row; std::getline(screen, row);)
+      if (!row.empty()) std::cerr << "sternkat: " << row << "\n";
   }
   if (end.ScriptExhausted) {
     std::cerr << "sternkat: Der Befehl hat unerwartet auf eine Taste gewartet.\n";
-    end.Code = 70;
+    end.Code = platform::exitcode::CommandWaitedForKey;
   }
   // What the history could not record never changes the exit code.
   ReportHistoryWarnings();

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "starmap/graphics_startup.h"
 #include "store/data_file.h"
 #include "store/object_list.h"
@@ -130,7 +131,7 @@ void RunSternkat() {
   } else if (mode == "-k") {
     if (!ConfirmWipe()) {
       platform::WriteLn("Programm abgebrochen");
-      platform::Halt(0);
+      platform::Halt(platform::exitcode::Normal);
     }
     history::CatalogueLoaded(history::Start::Replaced, true, true);
   } else {
@@ -156,7 +157,7 @@ void RunSternkat() {
 
   BrowseObjects(store::ListHead);
   Shutdown();
-  platform::Halt(0);
+  platform::Halt(platform::exitcode::Normal);
 }
 
 }  // namespace console

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit_codes.h"
+
 namespace platform {
 
 // Thrown by Halt and RunError and caught by the program's main function (and by tests),
@@ -49,11 +51,6 @@ void ServeEndRequest();
 // DEL, C1, and bytes that are not UTF-8) and the backslash are shown as "\xNN".
 std::string EscapedForTerminal(std::string_view text);
 
-// Run-time I/O error numbers.
-namespace ioerror {
-inline constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4,
-                     AccessDenied = 5, DiskRead = 100, DiskWrite = 101, FileNotOpen = 103;
-}
 // True when standard output is a terminal (a picture's bytes must not go there).
 bool StandardOutputIsTerminal();
 // The German wording of an error number, for the run-time report.

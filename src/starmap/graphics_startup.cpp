@@ -4,6 +4,7 @@
 
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "platform/graph.h"
 #include "starmap/map_view.h"
 #include "starmap/mouse.h"
@@ -60,7 +61,7 @@ void CriticalError() {
   platform::WriteLn();
   platform::WriteLn("oder senden Sie eine E-Mail an:");
   platform::WriteLn("team@sternkat.example    (g\x81ltig bis Ende 1997)");
-  platform::Halt(1);
+  platform::Halt(platform::exitcode::NoTerminalOrGraphics);
 }
 
 void OpenGraphics() {

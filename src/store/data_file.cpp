@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "platform/program_dir.h"
 
 namespace store {
@@ -217,7 +218,7 @@ void LockCatalogue() {
   std::string refusal;
   if (LockDataFile(&refusal)) return;
   platform::ProgramExit locked;
-  locked.Code = CatalogueLockedCode;
+  locked.Code = platform::exitcode::CatalogueLocked;
   const std::string catalogue = "\"" + platform::EscapedForTerminal(DataFilePath()) + "\"";
   if (refusal.empty()) {
     locked.Report = "sternkat: Der Katalog " + catalogue +

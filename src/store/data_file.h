@@ -22,8 +22,6 @@ inline constexpr const char* DataFileName = "Sternkat.dat";
 inline constexpr const char* BackupExtension = ".bak";
 inline constexpr int BackupGenerations = 3;
 inline constexpr const char* LockExtension = ".lck";
-// The exit code of a start on a catalogue that another Sternkat has open (EX_TEMPFAIL).
-inline constexpr int CatalogueLockedCode = 75;
 
 // The catalogue to use instead of Sternkat.dat in the current folder (found there in any
 // case); "" goes back to that. Loading, saving, the backup and the lock follow it.
@@ -52,7 +50,7 @@ bool SaveDataFile(SpaceObject* head);
 // there anyway.
 bool LockDataFile(std::string* refusal = nullptr);
 void UnlockDataFile();
-// Takes the catalogue for this run, or ends at once with CatalogueLockedCode and a German
+// Takes the catalogue for this run, or ends at once with platform::exitcode::CatalogueLocked and a German
 // report, before any file is touched, when LockDataFile cannot take it.
 void LockCatalogue();
 

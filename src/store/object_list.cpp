@@ -7,6 +7,7 @@
 
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 
 namespace store {
 
@@ -177,7 +178,7 @@ void ReportOutOfMemory() {
   platform::WriteLn();
   platform::WriteLn("Das Programm wurde beendet!");
   platform::WriteLn();
-  platform::Halt(255);
+  platform::Halt(platform::exitcode::OutOfMemory);
 }
 
 }  // namespace store

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/exit_codes.h"
 #include "store/data_file.h"
 #include "support/headless_fixture.h"
 #include "support/scratch_folder.h"
@@ -153,7 +154,7 @@ TEST_F(StartupTest, ASecondStartOnALockedCatalogueEnds75AndTouchesNothing) {
       code = exit.Code;
       report = exit.Report;
     }
-    EXPECT_EQ(code, store::CatalogueLockedCode);
+    EXPECT_EQ(code, platform::exitcode::CatalogueLocked);
     EXPECT_NE(report.find("Sternkat.dat"), std::string::npos) << report;
     EXPECT_NE(report.find("anderen Sternkat"), std::string::npos) << report;
     EXPECT_EQ(fs::file_size("Sternkat.dat"), 96u);

@@ -41,6 +41,16 @@ cp "$dir/out.txt" "$dir/usage.txt"
 for word in -- -l -k -a fx -qz --import --export --karte --liste --katalog --skalierung; do
   grep -q -- "$word" "$dir/out.txt" || fail "--help does not name $word"
 done
+# --help, the man page and the README list the same exit codes.
+codes_of_help() { sed -n '/^Rückgabewerte:/,$p' "$1" | grep -oE '^  [0-9][0-9, ]*' | grep -oE '[0-9]+'; }
+codes_of_man() { sed -n '/^\.SH RÜCKGABEWERT/,/^\.SH BEISPIELE/p' "$1" | grep -E '^\.BR? [0-9]' | grep -oE '[0-9]+'; }
+codes_of_readme() { sed -n '/^#### Exit codes/,/^#/p' "$1" | grep -oE '^\| [0-9][0-9, ]* \|' | grep -oE '[0-9]+'; }
+help_codes=$(codes_of_help "$dir/out.txt" | sort -n | tr '\n' ' ')
+[ -n "$help_codes" ] || fail "--help lists no exit codes"
+for source in "man:$here/../../man/sternkat.6" "readme:$here/../../README.md"; do
+  listed=$(codes_of_"${source%%:*}" "${source#*:}" | sort -n | tr '\n' ' ')
+  [ "$listed" = "$help_codes" ] || fail "exit codes of ${source%%:*} ($listed) differ from --help ($help_codes)"
+done
 run "$dir" --version
 grep -q '^Sternkat 1\.000 ' "$dir/out.txt" || fail "--version: $(cat "$dir/out.txt")"
 # --help anywhere before "--", and -h after the command, is the usage text alone: exit 0,
@@ -276,6 +286,7 @@ if [ -w /dev/full ]; then
     rc=$?
     [ $rc = 101 ] || fail "'$args' into a full disk gave $rc"
     grep -q '^sternkat: Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a full disk: $(cat "$dir/err.txt")"
+    grep -qv '^sternkat: ' "$dir/err.txt" && fail "'$args' into a full disk: a line without 'sternkat: '"
   done
   # The import's lines are lost, its catalogue is saved.
   (cd "$dir" && "$sternkat" --import report.txt > /dev/full 2> /dev/null; echo $? > code.txt)
@@ -317,6 +328,7 @@ for limit in 16000 18000 20000 22000 24000 26000; do
   fi
   if [ "$(code "$dir")" = 255 ]; then
     grep -q 'nicht mehr genug Speicher' "$dir/err.txt" || fail "no memory screen at $limit KiB: $(cat "$dir/err.txt")"
+    grep -qv '^sternkat: ' "$dir/err.txt" && fail "memory screen at $limit KiB: a line without 'sternkat: '"
   fi
 done
 # File names reach the terminal with their control bytes escaped.

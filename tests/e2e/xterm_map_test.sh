@@ -93,6 +93,16 @@ screen_text() {
 screen_colours() { screen_text; }
 program_ended() { [ -s "$EXITFILE" ]; }
 
+# eventually TEXT: true once TEXT is on the screen (at most 5 s: a loaded machine is slow).
+eventually() {
+  local tries=50
+  until screen_has "$1"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
 # key KEY: an X key press (xdotool's names: Right, F4, space, Escape, 0), then the screen
 # settles.
 key() {
@@ -163,16 +173,16 @@ print("frame %d x %d cells of %.1f x %.1f pixels" % (width, bottom - top, cw, ch
 sys.exit(0 if abs(width * cw - (bottom - top) * ch) <= max(cw, ch) + 1 else 1)
 ' "$WIDTH" "$HEIGHT" "$COLUMNS" "$ROWS" < <(screen_text)
   key Right
-  check "$size: Right moves the centre to X 100" screen_has "X : 100"
+  check "$size: Right moves the centre to X 100" eventually "X : 100"
   key 0
-  check "$size: a planetary system's name after 0" screen_has "Aldebrin"
+  check "$size: a planetary system's name after 0" eventually "Aldebrin"
   cell=$(cell_of "×")
   if [ -z "$cell" ]; then
     miss "$size: the unknown mass is not on the map"
   else
     right_click $cell
     check "$size: a right click on the unknown mass's cell snaps the centre to it" \
-      screen_has "X : 500"
+      eventually "X : 500"
     check "$size: the unknown mass is under the centre cross" screen_has "─×─"
   fi
   key Escape

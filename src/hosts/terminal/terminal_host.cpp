@@ -27,6 +27,7 @@
 #include "hosts/terminal/terminal_signals.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 #include "platform/graphics_view.h"
 #include "platform/keyboard.h"
 
@@ -382,7 +383,7 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
         // Readable yet empty, again and again: the terminal has gone away, as SIGHUP says.
         terminalWanted = 0;
         RestoreTerminal();
-        if (!platform::EndRequested()) platform::RequestEnd(128 + SIGHUP);
+        if (!platform::EndRequested()) platform::RequestEnd(platform::exitcode::EndedBySignal(SIGHUP));
       }
     }
     const int pendingWait = DecoderWaitMs(decoder_);

@@ -11,6 +11,7 @@
 #include "hosts/output/terminal_output.h"
 #include "hosts/output/tty_io.h"
 #include "platform/dos.h"
+#include "platform/exit_codes.h"
 
 namespace hosts {
 
@@ -91,7 +92,7 @@ void OnFatalSignal(int signalNumber) {
 void OnEndSignal(int signalNumber) {
   const int saved = errno;
   if (!platform::EndRequested()) {
-    platform::RequestEnd(128 + signalNumber);
+    platform::RequestEnd(platform::exitcode::EndedBySignal(signalNumber));
     Wake(WakeEnd);
   }
   errno = saved;
