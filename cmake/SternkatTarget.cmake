@@ -1,7 +1,13 @@
 # One place that gives every target of the project the same warnings and sanitizers.
 function(sternkat_target target)
+  # -Wmissing-declarations: a function with external linkage needs a declaration in a
+  # header; a helper of one file belongs in its anonymous namespace.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-    -Wno-sign-conversion)
+    -Wno-sign-conversion -Wmissing-declarations)
+  # clang's -Wmissing-declarations checks something else; its name for the check is this.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wmissing-prototypes)
+  endif()
   # GCC 12 at -O2 reports -Wrestrict inside libstdc++'s own std::string concatenation
   # (GCC bug 105651), not in our code; later GCC releases and clang do not.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,9 @@
 #include "platform/keyboard.h"
 #include "store/object_list.h"
 #include "toolkit/toolkit.h"
+
+// The entry libFuzzer calls with each input; every target defines it.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fuzz_support {
 

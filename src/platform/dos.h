@@ -131,8 +131,6 @@ void KeepPreviousVersions(DosFile& file, std::string_view extension, int generat
 // The backup made by copying, where the file system has no second names for a file
 // (synchronised folders, some network shares): tests force it here.
 void ForceBackupCopiesForTesting(bool force);
-// Reads exactly Count bytes; a short read ends the program with error 100.
-void BlockRead(DosFile& file, void* buffer, size_t count);
 // Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);

@@ -355,12 +355,6 @@ void KeepPreviousVersions(DosFile& file, std::string_view extension, int generat
 
 void ForceBackupCopiesForTesting(bool force) { forceBackupCopies = force; }
 
-void BlockRead(DosFile& file, void* buffer, size_t count) {
-  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
-  size_t got = std::fread(buffer, 1, count, file.Handle);
-  if (got != count) RunError(ioerror::DiskRead, file.Name);
-}
-
 void BlockWrite(DosFile& file, const void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   errno = 0;

@@ -63,8 +63,8 @@ PixelRecording::PixelRecording(std::vector<PixelWrite>& into) { detail::pixelRec
 PixelRecording::~PixelRecording() { detail::pixelRecording = nullptr; }
 
 namespace {
+
 std::vector<uint8_t> batchStorage;
-}  // namespace
 
 // Eight pixels of one plane byte as eight bytes (bit 0 of each), leftmost pixel first, in
 // the machine's byte order.
@@ -77,6 +77,8 @@ uint64_t SpreadBits(unsigned byte) {
   std::memcpy(&value, bytes, 8);
   return value;
 }
+
+}  // namespace
 
 PixelBatch::PixelBatch() {
   static const std::array<uint64_t, 256> spread = [] {

@@ -116,9 +116,4 @@ MouseMotion WaitMapEvent(bool freeMouse, bool withPanel) {
   }
 }
 
-void ResetMouseState() {
-  MouseX = MouseY = MouseButtons = 0;
-  MouseClicked = false;
-}
-
 }  // namespace starmap

@@ -35,7 +35,4 @@ MouseMotion MouseReadMotion();
 // a key or a click.
 MouseMotion WaitMapEvent(bool freeMouse, bool withPanel);
 
-// Back to the state at program start (tests).
-void ResetMouseState();
-
 }  // namespace starmap

@@ -46,105 +46,129 @@ bool IsAcceptedTextChar(uint8_t ch) {
   }
 }
 
+// A decimal field while it is edited: where it stands, its widths, and what was typed.
+struct RealField {
+  int X0 = 0, Y0 = 0;
+  int Width = 0, Decimals = 0;  // digits before and after the point
+  bool Negative = false;
+  bool InIntPart = true;  // typing goes to the integer part, else to the decimals
+  std::string IntText, FracText;
+};
+
+// The field's blanks: "_" per digit, a point and "_" per decimal.
+std::string Placeholders(const RealField& f) {
+  return RepeatStr("_", static_cast<uint8_t>(f.Width)) +
+         (f.Decimals > 0 ? "." + RepeatStr("_", static_cast<uint8_t>(f.Decimals)) : std::string());
+}
+
+// What one plain key does to the field: digits fill the part being typed, a point or
+// comma moves to the decimals, "-" turns the sign (shown at once), Backspace takes back.
+void TakeKey(RealField& f, uint8_t key) {
+  if (IsDigit(key)) {
+    if (f.InIntPart) {
+      const bool leadingZero = f.IntText.empty() && key == '0';
+      if (!leadingZero && static_cast<int>(f.IntText.size()) < f.Width)
+        f.IntText += static_cast<char>(key);
+      // A full integer part moves on to the decimals by itself.
+      if (static_cast<int>(f.IntText.size()) == f.Width && f.Decimals > 0) f.InIntPart = false;
+    } else if (static_cast<int>(f.FracText.size()) < f.Decimals) {
+      f.FracText += static_cast<char>(key);
+    }
+  } else if (key == '.' || key == ',') {
+    if (f.Decimals > 0) f.InIntPart = false;
+  } else if (key == '-') {
+    f.Negative = !f.Negative;
+    WriteSign(f.X0, f.Y0, f.Negative ? '-' : ' ');
+  } else if (key == platform::ascii::Backspace) {
+    if (f.InIntPart) {
+      if (!f.IntText.empty()) f.IntText.pop_back();
+    } else if (!f.FracText.empty()) {
+      f.FracText.pop_back();
+    } else {
+      if (!f.IntText.empty()) f.IntText.pop_back();
+      f.InIntPart = true;
+    }
+  }
+}
+
+// The field while it is edited, with the cursor where the next digit goes.
+void DrawEditing(const RealField& f) {
+  platform::GotoXY(f.X0, f.Y0);
+  platform::Write(Placeholders(f));
+  if (!f.IntText.empty()) WriteRightAligned(f.IntText, f.X0 + f.Width - 1, f.Y0);
+  if (f.Decimals > 0) {
+    platform::GotoXY(f.X0 + f.Width, f.Y0);
+    platform::Write("." + f.FracText);
+  }
+  if (f.InIntPart) {
+    platform::GotoXY(f.X0 + f.Width, f.Y0);
+  } else {
+    platform::GotoXY(f.X0 + f.Width + 1 + static_cast<int>(f.FracText.size()), f.Y0);
+  }
+}
+
+// The committed value in plain form, in place of the field.
+void DrawCommitted(const RealField& f) {
+  platform::GotoXY(f.X0, f.Y0);
+  platform::Write(RepeatStr(" ", static_cast<uint8_t>(f.Width)));
+  WriteSign(f.X0, f.Y0, ' ');
+  if (f.Decimals > 0) {
+    platform::GotoXY(f.X0 + f.Width, f.Y0);
+    platform::Write("." + RepeatStr(" ", static_cast<uint8_t>(f.Decimals)));
+  }
+  // A negative number with all W digits starts in the sign column.
+  std::string shown = f.Negative ? "-" + f.IntText : f.IntText;
+  const int start = f.X0 + f.Width - static_cast<int>(shown.size());
+  if (start >= 1) {
+    WriteRightAligned(shown, f.X0 + f.Width - 1, f.Y0);
+  } else {
+    platform::GotoXY(f.X0, f.Y0);
+    platform::Write(f.IntText);
+  }
+  if (f.Decimals > 0) platform::Write("." + f.FracText);
+}
+
+// The value is summed digit by digit from the units upwards, then the fraction from its
+// last digit, each with its power of ten.
+double ValueOf(const RealField& f) {
+  double sum = 0.0;
+  const int intLength = static_cast<int>(f.IntText.size());
+  for (int i = intLength - 1; i >= 0; --i) {
+    const auto p = static_cast<uint8_t>(intLength - 1 - i);
+    sum = StrToInt(f.IntText.substr(static_cast<size_t>(i), 1)) * RealPower(10.0, p) + sum;
+  }
+  const int fracLength = static_cast<int>(f.FracText.size());
+  for (int i = fracLength - 1; i >= 0; --i) {
+    const auto k = static_cast<uint8_t>(i + 1);
+    sum = StrToInt(f.FracText.substr(static_cast<size_t>(i), 1)) / RealPower(10.0, k) + sum;
+  }
+  return f.Negative ? sum * -1.0 : sum;
+}
+
 }  // namespace
 
 void EditReal(double& value, uint8_t intDigits, uint8_t decimals) {
-  const int x0 = platform::WhereX();
-  const int y0 = platform::WhereY();
-  const int w = intDigits;
-  const int d = decimals;
-  bool negative = false;
-  bool inIntPart = true;
-  std::string intText;
-  std::string fracText;
-
-  const std::string placeholders =
-      RepeatStr("_", intDigits) + (d > 0 ? "." + RepeatStr("_", decimals) : std::string());
-  platform::GotoXY(x0, y0);
-  platform::Write(placeholders);
-  platform::GotoXY(x0 + w, y0);
+  RealField field;
+  field.X0 = platform::WhereX();
+  field.Y0 = platform::WhereY();
+  field.Width = intDigits;
+  field.Decimals = decimals;
+  platform::GotoXY(field.X0, field.Y0);
+  platform::Write(Placeholders(field));
+  platform::GotoXY(field.X0 + field.Width, field.Y0);
 
   for (;;) {
     WaitKey();
-    const uint8_t key = LastKey;
     // Function, cursor and Alt keys change nothing; the field is only redrawn.
-    if (!LastKeyExtended) {
-      if (IsDigit(key)) {
-        if (inIntPart) {
-          const bool leadingZero = intText.empty() && key == '0';
-          if (!leadingZero && static_cast<int>(intText.size()) < w) intText += static_cast<char>(key);
-          // A full integer part moves on to the decimals by itself.
-          if (static_cast<int>(intText.size()) == w && d > 0) inIntPart = false;
-        } else if (static_cast<int>(fracText.size()) < d) {
-          fracText += static_cast<char>(key);
-        }
-      } else if (key == '.' || key == ',') {
-        if (d > 0) inIntPart = false;
-      } else if (key == '-') {
-        negative = !negative;
-        WriteSign(x0, y0, negative ? '-' : ' ');
-      } else if (key == platform::ascii::Backspace) {
-        if (inIntPart) {
-          if (!intText.empty()) intText.pop_back();
-        } else if (!fracText.empty()) {
-          fracText.pop_back();
-        } else {
-          if (!intText.empty()) intText.pop_back();
-          inIntPart = true;
-        }
-      }
-    }
-
-    platform::GotoXY(x0, y0);
-    platform::Write(placeholders);
-    if (!intText.empty()) WriteRightAligned(intText, x0 + w - 1, y0);
-    if (d > 0) {
-      platform::GotoXY(x0 + w, y0);
-      platform::Write("." + fracText);
-    }
-    if (inIntPart) {
-      platform::GotoXY(x0 + w, y0);
-    } else {
-      platform::GotoXY(x0 + w + 1 + static_cast<int>(fracText.size()), y0);
-    }
-
-    if (!LastKeyExtended && key == platform::ascii::Enter) break;
+    if (!LastKeyExtended) TakeKey(field, LastKey);
+    DrawEditing(field);
+    if (!LastKeyExtended && LastKey == platform::ascii::Enter) break;
   }
 
-  if (intText.empty()) intText = "0";
-  if (fracText.empty()) fracText = "0";
-  platform::GotoXY(x0, y0);
-  platform::Write(RepeatStr(" ", intDigits));
-  WriteSign(x0, y0, ' ');
-  if (d > 0) {
-    platform::GotoXY(x0 + w, y0);
-    platform::Write("." + RepeatStr(" ", decimals));
-  }
-  // A negative number with all W digits starts in the sign column.
-  std::string shown = negative ? "-" + intText : intText;
-  const int start = x0 + w - static_cast<int>(shown.size());
-  if (start >= 1) {
-    WriteRightAligned(shown, x0 + w - 1, y0);
-  } else {
-    platform::GotoXY(x0, y0);
-    platform::Write(intText);
-  }
-  if (d > 0) platform::Write("." + fracText);
-
-  // The value is summed digit by digit from the units upwards, then the fraction from
-  // its last digit, each with its power of ten.
-  double sum = 0.0;
-  const int intLength = static_cast<int>(intText.size());
-  for (int i = intLength - 1; i >= 0; --i) {
-    const auto p = static_cast<uint8_t>(intLength - 1 - i);
-    sum = StrToInt(intText.substr(static_cast<size_t>(i), 1)) * RealPower(10.0, p) + sum;
-  }
-  const int fracLength = static_cast<int>(fracText.size());
-  for (int i = fracLength - 1; i >= 0; --i) {
-    const auto k = static_cast<uint8_t>(i + 1);
-    sum = StrToInt(fracText.substr(static_cast<size_t>(i), 1)) / RealPower(10.0, k) + sum;
-  }
-  value = negative ? sum * -1.0 : sum;
+  if (field.IntText.empty()) field.IntText = "0";
+  if (field.FracText.empty()) field.FracText = "0";
+  DrawCommitted(field);
+  value = ValueOf(field);
 }
 
 void EditLong(int32_t& value, uint8_t digits) {

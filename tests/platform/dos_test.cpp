@@ -154,13 +154,18 @@ TEST_F(DosTest, OwnFilesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(platform::FindOwnFile("Sternkat.dat"), "Sternkat.dat");  // exact spelling first
 }
 
-TEST_F(DosTest, ShortBlockReadIsReadError100) {
-  WriteFile("b.bin", std::string(10, '\0'));
+TEST_F(DosTest, BlockReadsGiveWhatIsLeftAtTheEndAndAClosedFileIsError103) {
+  WriteFile("b.bin", "0123456789");
   platform::DosFile f;
   platform::ResetBinary(f, "b.bin");
   char buffer[8];
-  platform::BlockRead(f, buffer, 8);
-  EXPECT_EQ(ErrorOf([&] { platform::BlockRead(f, buffer, 8); }), 100);
+  ASSERT_EQ(platform::BlockReadSome(f, buffer, 8), 8u);
+  EXPECT_EQ(std::string(buffer, 8), "01234567");
+  ASSERT_EQ(platform::BlockReadSome(f, buffer, 8), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  EXPECT_EQ(platform::BlockReadSome(f, buffer, 8), 0u);
+  platform::Close(f);
+  EXPECT_EQ(ErrorOf([&] { platform::BlockReadSome(f, buffer, 8); }), 103);
 }
 
 TEST_F(DosTest, OpenErrorsCarryTheirNumbersAndNameTheFile) {

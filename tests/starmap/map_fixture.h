@@ -35,7 +35,8 @@ class MapTest : public testing_support::HeadlessTest {
     platform::RegisterGraphDriver(&platform::EgaVgaDriverBlock);
     platform::RegisterGraphFont(&platform::SmallFontBlock);
     platform::ResetMouseDriver();
-    starmap::ResetMouseState();
+    starmap::MouseX = starmap::MouseY = starmap::MouseButtons = 0;
+    starmap::MouseClicked = false;
     starmap::LinkedDriver = &platform::EgaVgaDriverBlock;
     starmap::LinkedFont = &platform::SmallFontBlock;
     starmap::MapWithPanel = true;

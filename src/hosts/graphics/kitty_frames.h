@@ -24,6 +24,9 @@ inline constexpr int KittyPointerId = 6405;
 // rows and columns to make it smaller.
 void KittyImageSize(const GraphicsPlacement& place, int& width, int& height);
 
+// A PNG of the picture at its own size (4-bit palette), as sent to kitty.
+std::string EncodeGraphicsPng(const GraphicsPicture& picture);
+
 // The picture (without pointer) as the terminal is sent it, all of it.
 std::string KittyPicture(const TerminalGraphicsCaps& caps, int columns, int rows,
                          const GraphicsPicture& picture);

@@ -41,7 +41,4 @@ std::string RenderGraphicsFrame(const TerminalGraphicsCaps& caps, int columns, i
 // Only Sternkat's own images are deleted: other images on the screen stay.
 std::string ClearGraphicsFrame(const TerminalGraphicsCaps& caps);
 
-// A PNG of the picture (4-bit palette), as sent to kitty. Exposed for tests.
-std::string EncodeGraphicsPng(const GraphicsPicture& picture);
-
 }  // namespace hosts

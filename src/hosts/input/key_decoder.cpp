@@ -510,6 +510,8 @@ int EscapeDelayFromEnvironment(const char* value) {
   return ms > 2000 ? 2000 : static_cast<int>(ms);
 }
 
+namespace {
+
 // Passes over the rest of an overlong sequence from the start of In, up to and with its
 // final byte; returns how many bytes it used, and leaves Skip set while the end is missing.
 size_t SkipRest(KeyDecoder& decoder, std::string_view in) {
@@ -535,6 +537,8 @@ size_t SkipRest(KeyDecoder& decoder, std::string_view in) {
   }
   return in.size();
 }
+
+}  // namespace
 
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<InputEvent>& out) {
   decoder.Pending.append(bytes);

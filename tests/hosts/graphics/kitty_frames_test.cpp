@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/graphics/frame_readers.h"
+#include "hosts/graphics/kitty_frames.h"
 #include "support/independent_reader.h"
 #include "support/scratch_folder.h"
 
