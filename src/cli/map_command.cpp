@@ -165,6 +165,7 @@ int RunMapPicture(const CommandLine& line) {
   if (withTrack) RequireHistory("--kurs");
   const starmap::View view = ViewOf(line, fileName);
   OpenCatalogue(line, false, false);
+  RefuseCatalogueAsOutput(outputName);
   // Drawn once: the list is walked as it is.
   const starmap::MapObjects objects = starmap::ListObjects(store::ListHead);
 

@@ -162,6 +162,9 @@ void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 // is followed only when it belongs to this process's user or to the folder's owner; any
 // other ends the program with error 5 and a report that names the link.
 std::string FileBehindLinks(const std::string& name);
+// True when A and B name the same existing file (the same device and inode, with links
+// followed), whatever their spelling: other names, hard links and symbolic links count.
+bool SameFile(const std::string& a, const std::string& b);
 // Name with its extension (from the last "." of the last component on) replaced by
 // Extension, or with Extension appended when that would give Name itself.
 std::string WithExtension(const std::string& name, std::string_view extension);

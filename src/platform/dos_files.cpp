@@ -520,6 +520,12 @@ std::string FileBehindLinks(const std::string& name) {
   return path;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat infoA {}, infoB {};
+  return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
 std::string WithExtension(const std::string& name, std::string_view extension) {
   const size_t slash = name.find_last_of('/');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;

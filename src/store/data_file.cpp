@@ -176,6 +176,23 @@ bool SaveDataFile(SpaceObject* head) {
   return true;
 }
 
+CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
+  const std::string catalogue = DataFilePath();
+  if (platform::SameFile(name, catalogue)) return CatalogueFile::Catalogue;
+  // The backups and the lock lie beside the file a link names, as the save and the lock
+  // put them.
+  const std::string target = platform::FileBehindLinks(catalogue);
+  for (int generation = 1; generation <= BackupGenerations; ++generation) {
+    const std::string number = generation == 1 ? "" : std::to_string(generation);
+    const std::string backup =
+        platform::FindOwnFile(platform::WithExtension(target, BackupExtension + number));
+    if (platform::SameFile(name, backup)) return CatalogueFile::Backup;
+  }
+  if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
+    return CatalogueFile::Lock;
+  return CatalogueFile::None;
+}
+
 namespace {
 // Why the lock file cannot be used, in words for the report (UTF-8).
 std::string LockRefusalReason(const platform::LockAttempt& attempt) {
