@@ -23,8 +23,8 @@ long allocationsLeft = -1;
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 [[noreturn]] void RunError(int ioError, std::string_view fileName) {
-  std::string report = "sternkat: Laufzeitfehler " + std::to_string(ioError) + " (" +
-                       IoErrorText(ioError) + ")";
+  std::string report =
+      "sternkat: Laufzeitfehler " + std::to_string(ioError) + " (" + IoErrorText(ioError) + ")";
   if (!fileName.empty()) report += " bei der Datei \"" + EscapedForTerminal(fileName) + "\"";
   report += ". Das Programm wurde beendet.";
   IoFailure failure;
