@@ -34,6 +34,11 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
   throw failure;
 }
 
+std::string ErrorLine(std::string_view text) {
+  constexpr std::string_view Prefix = "sternkat: ";
+  return text.starts_with(Prefix) ? std::string(text) : std::string(Prefix) + std::string(text);
+}
+
 std::string EscapedForTerminal(std::string_view text) {
   std::string shown;
   const auto escape = [&shown](unsigned char byte) {

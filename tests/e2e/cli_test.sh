@@ -275,6 +275,7 @@ dir=$(mktemp -d "$work/run.XXXX")
 head -c 50 /dev/zero > "$dir/Sternkat.dat"
 run "$dir" --liste
 [ "$(code "$dir")" = 100 ] || fail "broken catalogue gave $(code "$dir")"
+grep -q '^sternkat: Laufzeitfehler 100' "$dir/err.txt" || fail "broken catalogue: $(cat "$dir/err.txt")"
 dir=$(fresh)
 run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
