@@ -47,6 +47,10 @@ void ServeEndRequest();
 // exit code, and the report names the number and the file (escaped for the terminal).
 [[noreturn]] void RunError(int ioError, std::string_view fileName);
 
+// A line for standard error as every error line starts: "sternkat: " in front, unless the
+// text starts with it already.
+std::string ErrorLine(std::string_view text);
+
 // Text for standard error or the terminal: every byte that could act as a control (C0,
 // DEL, C1, and bytes that are not UTF-8) and the backslash are shown as "\xNN".
 std::string EscapedForTerminal(std::string_view text);

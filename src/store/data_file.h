@@ -55,8 +55,8 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name);
 // there anyway.
 bool LockDataFile(std::string* refusal = nullptr);
 void UnlockDataFile();
-// Takes the catalogue for this run, or ends at once with platform::exitcode::CatalogueLocked and a German
-// report, before any file is touched, when LockDataFile cannot take it.
+// Takes the catalogue for this run, or ends at once with platform::exitcode::CatalogueLocked and a
+// German report, before any file is touched, when LockDataFile cannot take it.
 void LockCatalogue();
 
 }  // namespace store

@@ -275,6 +275,7 @@ dir=$(mktemp -d "$work/run.XXXX")
 head -c 50 /dev/zero > "$dir/Sternkat.dat"
 run "$dir" --liste
 [ "$(code "$dir")" = 100 ] || fail "broken catalogue gave $(code "$dir")"
+grep -q '^sternkat: Laufzeitfehler 100' "$dir/err.txt" || fail "broken catalogue: $(cat "$dir/err.txt")"
 dir=$(fresh)
 run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
@@ -453,7 +454,8 @@ build=$(dirname "$sternkat")
 if [ -f "$build/cmake_install.cmake" ]; then
   DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/sk > /dev/null || fail "cmake --install"
   mv "$work/dest/opt/sk" "$work/moved"
-  for f in bin/sternkat share/sternkat/sternkat.hel share/man/man6/sternkat.6; do
+  for f in bin/sternkat share/sternkat/sternkat.hel share/man/man6/sternkat.6.gz \
+    share/doc/sternkat/copyright share/doc/sternkat/changelog.gz; do
     [ -f "$work/moved/$f" ] || fail "install left out $f"
   done
   [ "$("$work/moved/bin/sternkat" --version | cut -c1-14)" = "Sternkat 1.000" ] || fail "installed --version"
@@ -462,7 +464,7 @@ if [ -f "$build/cmake_install.cmake" ]; then
   (cd "$dir" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$work/moved/bin/sternkat" > /dev/null 2>&1)
   grep -q 'Sternkat-Hilfe' "$dir/screen.txt" || fail "installed help viewer found no help file"
   if command -v groff > /dev/null && command -v preconv > /dev/null; then
-    warnings=$(preconv "$work/moved/share/man/man6/sternkat.6" | groff -man -Tutf8 -ww -z 2>&1)
+    warnings=$(gzip -dc "$work/moved/share/man/man6/sternkat.6.gz" | preconv | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "man page: $warnings"
   fi
 fi
