@@ -44,14 +44,17 @@ void RefuseCatalogueAsOutput(const std::string& output) {
   switch (store::WhatIsToTheCatalogue(output)) {
     case store::CatalogueFile::None: return;
     case store::CatalogueFile::Catalogue:
-      throw UsageError(shown + " ist der Katalog selbst; er wird nicht überschrieben. Bitte "
-                               "eine andere Ausgabedatei angeben.");
+      throw UsageError(shown +
+                       " ist der Katalog selbst; er wird nicht überschrieben. Bitte "
+                       "eine andere Ausgabedatei angeben.");
     case store::CatalogueFile::Backup:
-      throw UsageError(shown + " ist eine Sicherungskopie des Katalogs; sie wird nicht "
-                               "überschrieben. Bitte eine andere Ausgabedatei angeben.");
+      throw UsageError(shown +
+                       " ist eine Sicherungskopie des Katalogs; sie wird nicht "
+                       "überschrieben. Bitte eine andere Ausgabedatei angeben.");
     case store::CatalogueFile::Lock:
-      throw UsageError(shown + " ist die Sperrdatei des Katalogs; sie wird nicht "
-                               "überschrieben. Bitte eine andere Ausgabedatei angeben.");
+      throw UsageError(shown +
+                       " ist die Sperrdatei des Katalogs; sie wird nicht "
+                       "überschrieben. Bitte eine andere Ausgabedatei angeben.");
   }
 }
 

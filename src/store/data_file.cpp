@@ -149,8 +149,8 @@ std::string MissedBackupNote(const platform::DosFile::MissedBackup& missed) {
   failure.Errno = missed.Errno;
   failure.Code = platform::IoErrorFromErrno(missed.Errno, true);
   const std::string reason = missed.Errno == EISDIR || missed.Errno == ENOTEMPTY
-                               ? "Dort steht ein Ordner."
-                               : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
+                                 ? "Dort steht ein Ordner."
+                                 : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
   return "sternkat: Unter \"" + platform::EscapedForTerminal(missed.Name) +
          "\" konnte keine Sicherungskopie abgelegt werden: " + reason +
          " Der Katalog wurde trotzdem gespeichert.";
@@ -196,7 +196,8 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
 namespace {
 // Why the lock file cannot be used, in words for the report (UTF-8).
 std::string LockRefusalReason(const platform::LockAttempt& attempt) {
-  if (attempt.NotAFile) return "dort steht keine gewöhnliche Datei (ein Ordner, eine Pipe, ein Gerät)";
+  if (attempt.NotAFile)
+    return "dort steht keine gewöhnliche Datei (ein Ordner, eine Pipe, ein Gerät)";
   switch (attempt.Errno) {
     case EACCES:
     case EPERM: return "kein Zugriff für diesen Benutzer";
