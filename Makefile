@@ -13,8 +13,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Starts Sternkat in run/, a scratch folder seeded once from data/ (never tracked).
-run: build
+# Starts Sternkat in run/, a scratch folder seeded once from data/ (never tracked). Only the
+# program is built: the test programs wait for `make test`.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target sternkat
 	@mkdir -p run
 	@for f in data/*; do b=$$(basename $$f); [ -e run/$$b ] || cp $$f run/$$b; done
 	cd run && $(abspath $(BUILD))/sternkat $(ARGS)

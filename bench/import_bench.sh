@@ -18,17 +18,31 @@ work=$(mktemp -d "$base/sternkat-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# A catalogue of N objects: a grid 10 apart, built by the program itself.
+# A catalogue of N objects: a grid 10 apart, built by the program itself, kept as NAME.dat
+# with the history beside it (NAME.db), so that a run starts from a catalogue whose history
+# knows it, as a player's does.
 catalogue() {
   awk -v n="$1" 'BEGIN {
     printf "MH;0;0;0\r\n"
     for (i = 1; i < n; i++)
       printf "%s;%d;%d;%d\r\n", (i % 3 ? "US" : "UM"), (i % 100) * 10, int(i / 100) % 100 * 10, int(i / 10000) * 10
   }' > grid.exp
-  rm -f Sternkat.dat
+  rm -rf Sternkat.dat Sternkat.db
   "$sternkat" --import grid.exp > /dev/null
   rm grid.exp
-  mv Sternkat.dat "$2"
+  mv Sternkat.dat "$2.dat"
+  if [ -e Sternkat.db ]; then mv Sternkat.db "$2.db"; fi
+}
+# Puts catalogue NAME (and its history) in place; with "nohistory" a folder stands where
+# the history would be, so none is kept.
+use() {
+  cp "$1.dat" Sternkat.dat
+  rm -rf Sternkat.db
+  if [ "${2:-}" = nohistory ]; then
+    mkdir Sternkat.db
+  elif [ -e "$1.db" ]; then
+    cp "$1.db" Sternkat.db
+  fi
 }
 
 # The reports: a position, the scan heading and 196 sightings around the ship, some on the
@@ -56,15 +70,16 @@ now() { date +%s%N; }
 took() {
   local start
   start=$(now)
-  "$@" > /dev/null
+  "$@" > /dev/null 2>&1
   echo $(($(now) - start))
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-import_run() { cp "$1" Sternkat.dat && took "$sternkat" --import reports/*; }
+import_run() { use $1 && took "$sternkat" --import reports/*; }
+# The floor copies the catalogue the import has just saved.
 import_floor() { took sh -c 'cat reports/* > /dev/null && cp Sternkat.dat copy.dat && sync copy.dat'; }
 quit_run() {
-  cp "$1" Sternkat.dat
+  use $1
   printf 'Esc\nJ\n' > quit.keys
   took env STERNKAT_SCRIPT=quit.keys "$sternkat"
 }
@@ -86,9 +101,13 @@ report() {
   }'
 }
 
-catalogue 100000 c100k.dat
-catalogue 1000000 c1m.dat
+catalogue 100000 c100k
+catalogue 1000000 c1m
 echo "1000 reports, $(cat reports/* | wc -l) lines, $(cat reports/* | wc -c) bytes; runs in $base"
-report "--import into 100 000 objects" 3 import_run import_floor c100k.dat
-report "--import into 1 000 000 objects" 3 import_run import_floor c1m.dat
-report "start + quit of 1 000 000 objects" 2 quit_run copy_floor c1m.dat
+report "--import into 100 000 objects" 3 import_run import_floor c100k
+report "--import into 1 000 000 objects" 3 import_run import_floor c1m
+report "start + quit of 1 000 000 objects" 2 quit_run copy_floor c1m
+# For information: the same without the history, which records every sighting.
+report "--import into 100 000, no history kept" - import_run import_floor "c100k nohistory"
+report "--import into 1 000 000, no history kept" - import_run import_floor "c1m nohistory"
+report "start + quit of 1 000 000, no history kept" - quit_run copy_floor "c1m nohistory"

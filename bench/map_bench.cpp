@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "hosts/graphics/terminal_graphics.h"
+#include "hosts/graphics/text_map_frames.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/graph.h"
 #include "platform/host.h"
@@ -102,9 +104,21 @@ constexpr FrameMode FrameModes[] = {
     {hosts::PixelProtocol::Blocks, 200, 60, 0, 0},
     {hosts::PixelProtocol::Kitty, 80, 25, 10, 20},
     {hosts::PixelProtocol::Sixel, 80, 25, 10, 20},
+    {hosts::PixelProtocol::Text, 80, 25, 0, 0},
 };
 const char* const FrameModeNames[] = {"blocks 80x25", "blocks 200x60", "kitty 80x25",
-                                      "sixel 80x25"};
+                                      "sixel 80x25", "text map 80x25"};
+
+// The frame of a key as the terminal host makes it: from the planes, or for the text map
+// from the drawing it recorded. Shown: what the terminal shows (fresh for a whole frame).
+std::string FrameOf(const hosts::TerminalGraphicsCaps& caps, const FrameMode& mode,
+                    const hosts::MapDrawingRecorder& drawing, hosts::ShownGraphics& shown) {
+  if (caps.Protocol == hosts::PixelProtocol::Text)
+    return hosts::UpdateTextMapFrame(caps, mode.Columns, mode.Rows, drawing.Ops(),
+                                     hosts::ShownPalette(), {}, shown);
+  return hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows, hosts::CaptureGraphicsPlanes(),
+                                    {}, shown);
+}
 
 hosts::TerminalGraphicsCaps CapsOf(const FrameMode& mode) {
   hosts::TerminalGraphicsCaps caps;
@@ -115,9 +129,11 @@ hosts::TerminalGraphicsCaps CapsOf(const FrameMode& mode) {
 }
 
 // Arguments: the mode, the objects, and the spread of their coordinates (1400: all on the
-// screen; wider: a spread-out catalogue of which few are). Each pass is a key: the centre moves
-// (a pan), the map is drawn, captured and turned into the frame's bytes. The ratio is that
-// time over the time of encoding the same picture as a whole frame alone.
+// screen; 1 000 000: a spread-out catalogue of which few are). Each pass is a key: the
+// centre moves (a pan), the map is drawn from the index F4 makes, captured and turned into
+// the frame's bytes. The ratio is that time over the time of encoding the same picture as
+// a whole frame alone, measured in the same run; the goals are 30 ms for a million objects
+// in view (kitty) and 5 ms for few of a million in view (text map, half blocks).
 void BM_KeyToFrame(benchmark::State& state) {
   const FrameMode& mode = FrameModes[state.range(0)];
   state.SetLabel(FrameModeNames[state.range(0)]);
@@ -126,6 +142,9 @@ void BM_KeyToFrame(benchmark::State& state) {
   const starmap::MapObjects objects = starmap::IndexObjects(&list.nodes[0]);
   const hosts::TerminalGraphicsCaps caps = CapsOf(mode);
   hosts::ShownGraphics shown;
+  hosts::MapDrawingRecorder drawing;  // the text map's, kept as the terminal host keeps it
+  std::optional<platform::RecordedDrawing> recording;
+  if (mode.Protocol == hosts::PixelProtocol::Text) recording.emplace(drawing);
   double keySeconds = 0, encodeSeconds = 0, bytes = 0;
   int64_t step = 100;
   for (auto _ : state) {
@@ -133,13 +152,17 @@ void BM_KeyToFrame(benchmark::State& state) {
     starmap::MapCentreX += static_cast<int32_t>(step);
     step = -step;  // to and fro, so every key changes the picture
     starmap::DrawMap(objects, starmap::CurrentView());
-    const std::string frame = hosts::UpdateGraphicsFrame(caps, mode.Columns, mode.Rows,
-                                                         hosts::CaptureGraphicsPlanes(), {}, shown);
+    const std::string frame = FrameOf(caps, mode, drawing, shown);
     const auto drawn = std::chrono::steady_clock::now();
     state.PauseTiming();
     const auto encodeStart = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(
-        hosts::RenderGraphicsFrame(caps, mode.Columns, mode.Rows, hosts::CaptureGraphicsPlanes()));
+    if (mode.Protocol == hosts::PixelProtocol::Text) {
+      hosts::ShownGraphics fresh;
+      benchmark::DoNotOptimize(FrameOf(caps, mode, drawing, fresh));
+    } else {
+      benchmark::DoNotOptimize(hosts::RenderGraphicsFrame(caps, mode.Columns, mode.Rows,
+                                                          hosts::CaptureGraphicsPlanes()));
+    }
     encodeSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
     state.ResumeTiming();
@@ -184,8 +207,9 @@ void BM_PointerMoveAndIdle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyToFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {100000, 1000000}, {1400}})
-    ->ArgsProduct({{0, 1, 2, 3}, {300}, {5000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {100000, 1000000}, {1400}})
+    ->ArgsProduct({{0, 1, 4}, {1000000}, {1000000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {300}, {5000}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointerMoveAndIdle)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

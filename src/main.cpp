@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     end.Code = platform::exitcode::ScriptExhausted;
     end.Report = "sternkat: " + end.What;
   }
-  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
-  if (!end.Report.empty()) std::cerr << end.Report << "\n";
+  for (const std::string& note : platform::TakeClosingNotes())
+    std::cerr << platform::ErrorLine(note) << "\n";
+  if (!end.Report.empty()) std::cerr << platform::ErrorLine(end.Report) << "\n";
   // What the history could not record, once the terminal is the shell's again.
   for (const std::string& line : history::TakeWarnings())
     std::cerr << "sternkat: Hinweis: " << line << "\n";

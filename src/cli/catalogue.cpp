@@ -38,6 +38,26 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   history::CatalogueLoaded(history::Start::Loaded, false, forSaving);
 }
 
+void RefuseCatalogueAsOutput(const std::string& output) {
+  if (output.empty()) return;
+  const std::string shown = "\"" + output + "\"";
+  switch (store::WhatIsToTheCatalogue(output)) {
+    case store::CatalogueFile::None: return;
+    case store::CatalogueFile::Catalogue:
+      throw UsageError(shown +
+                       " ist der Katalog selbst; er wird nicht überschrieben. Bitte "
+                       "eine andere Ausgabedatei angeben.");
+    case store::CatalogueFile::Backup:
+      throw UsageError(shown +
+                       " ist eine Sicherungskopie des Katalogs; sie wird nicht "
+                       "überschrieben. Bitte eine andere Ausgabedatei angeben.");
+    case store::CatalogueFile::Lock:
+      throw UsageError(shown +
+                       " ist die Sperrdatei des Katalogs; sie wird nicht "
+                       "überschrieben. Bitte eine andere Ausgabedatei angeben.");
+  }
+}
+
 void SaveCatalogue() {
   store::SaveDataFile(store::ListHead);
   history::CatalogueSaved();

@@ -11,6 +11,10 @@ namespace cli {
 // --katalog names ends the call with error 2 unless --anlegen is given. ForSaving: the
 // command will save.
 void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet);
+// A usage error when the file Output (the file an export or a picture goes to) is the
+// catalogue, one of its backups or its lock, by any name: writing it would replace the
+// catalogue or its safety copies. "" (standard output) is always fine.
+void RefuseCatalogueAsOutput(const std::string& output);
 // Writes the list back to the catalogue, as quitting does.
 void SaveCatalogue();
 

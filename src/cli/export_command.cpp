@@ -28,6 +28,7 @@ int RunExport(const CommandLine& line) {
   const std::string fileName =
       line.Operands.size() == 2 && line.Operands[1] != "-" ? line.Operands[1] : "";
   OpenCatalogue(line, false, false);
+  RefuseCatalogueAsOutput(fileName);
 
   if (format == "exp" && !fileName.empty()) {
     exchange::WriteExchangeFile(fileName);

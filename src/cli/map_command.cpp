@@ -151,8 +151,9 @@ int RunMapPicture(const CommandLine& line) {
   const bool toStandardOutput = fileName == "-";
   // A picture's bytes would reach the terminal as commands: only the SVG's text goes there.
   if (toStandardOutput && format != PictureFormat::Svg && platform::StandardOutputIsTerminal())
-    throw UsageError("--karte - schreibt kein PCX- oder PNG-Bild ins Terminal: die Ausgabe "
-                     "umleiten (> karte.png) oder --format svg angeben.");
+    throw UsageError(
+        "--karte - schreibt kein PCX- oder PNG-Bild ins Terminal: die Ausgabe "
+        "umleiten (> karte.png) oder --format svg angeben.");
   const std::string outputName = toStandardOutput ? "" : fileName;
   int scale = 1;
   if (line.Has("--skalierung")) {
@@ -165,6 +166,7 @@ int RunMapPicture(const CommandLine& line) {
   if (withTrack) RequireHistory("--kurs");
   const starmap::View view = ViewOf(line, fileName);
   OpenCatalogue(line, false, false);
+  RefuseCatalogueAsOutput(outputName);
   // Drawn once: the list is walked as it is.
   const starmap::MapObjects objects = starmap::ListObjects(store::ListHead);
 

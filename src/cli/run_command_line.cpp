@@ -77,8 +77,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
       return ReportUsageError(e);
     }
   });
-  for (const std::string& note : platform::TakeClosingNotes()) std::cerr << note << "\n";
-  if (!end.Report.empty()) std::cerr << end.Report << "\n";
+  for (const std::string& note : platform::TakeClosingNotes())
+    std::cerr << platform::ErrorLine(note) << "\n";
+  if (!end.Report.empty()) std::cerr << platform::ErrorLine(end.Report) << "\n";
   // The memory screen: what it says on the text screen goes to standard error, once the
   // list has given back the memory that the text needs.
   if (end.Code == platform::exitcode::OutOfMemory) {

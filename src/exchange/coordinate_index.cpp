@@ -20,8 +20,14 @@ size_t CoordinatesHash::operator()(const Coordinates& c) const noexcept {
   return static_cast<size_t>(h);
 }
 
+namespace {
+// A table with more than three quarters of its slots taken grows.
+bool Crowded(size_t count, size_t slots) { return 4 * count > 3 * slots; }
+}  // namespace
+
 void CoordinateIndex::Reserve(size_t count) {
-  const size_t wanted = std::bit_ceil(std::max<size_t>(16, 2 * count));
+  size_t wanted = std::bit_ceil(std::max<size_t>(16, count));
+  while (Crowded(count, wanted)) wanted *= 2;
   if (wanted <= slots_.size()) return;
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(wanted, Slot{});
@@ -29,7 +35,7 @@ void CoordinateIndex::Reserve(size_t count) {
     if (slot.Object) slots_[SlotOf(slot.At)] = slot;
 }
 
-void CoordinateIndex::Grow() { Reserve(slots_.size()); }
+void CoordinateIndex::Grow() { Reserve(2 * slots_.size()); }
 
 // The slot that holds the position, or the free slot where it would go.
 size_t CoordinateIndex::SlotOf(const Coordinates& at) const {
@@ -44,8 +50,12 @@ store::SpaceObject* CoordinateIndex::Find(const Coordinates& at) const {
   return slots_.empty() ? nullptr : slots_[SlotOf(at)].Object;
 }
 
+void CoordinateIndex::Prefetch(const Coordinates& at) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[CoordinatesHash{}(at) & (slots_.size() - 1)]);
+}
+
 void CoordinateIndex::Put(const Coordinates& at, store::SpaceObject* object) {
-  if (2 * (count_ + 1) > slots_.size()) Grow();
+  if (Crowded(count_ + 1, slots_.size())) Grow();
   Slot& slot = slots_[SlotOf(at)];
   if (!slot.Object) ++count_;
   slot.At = at;
@@ -62,9 +72,24 @@ CoordinateIndex BuildCoordinateIndex() {
   CoordinateIndex index;
   size_t count = 0;
   for (store::SpaceObject* p = store::ListHead; p; p = p->Next) ++count;
-  index.Reserve(count);
-  // Walking in list order and overwriting leaves the last object at each position.
-  for (store::SpaceObject* p = store::ListHead; p; p = p->Next) index.Put({p->X, p->Y, p->Z}, p);
+  // Room for the objects an import adds too, up to an eighth more.
+  index.Reserve(count + count / 8);
+  // Walking in list order and overwriting leaves the last object at each position. Each
+  // slot is asked for a few objects ahead of its Put, so that the table's memory is
+  // fetched for several objects at once instead of one after the other.
+  constexpr size_t Ahead = 16;
+  store::SpaceObject* pending[Ahead];
+  size_t seen = 0;
+  for (store::SpaceObject* p = store::ListHead; p; p = p->Next, ++seen) {
+    index.Prefetch({p->X, p->Y, p->Z});
+    store::SpaceObject*& slot = pending[seen % Ahead];
+    if (seen >= Ahead) index.Put({slot->X, slot->Y, slot->Z}, slot);
+    slot = p;
+  }
+  for (size_t i = seen > Ahead ? seen - Ahead : 0; i < seen; ++i) {
+    store::SpaceObject* q = pending[i % Ahead];
+    index.Put({q->X, q->Y, q->Z}, q);
+  }
   return index;
 }
 

@@ -25,9 +25,9 @@ struct CoordinatesHash {
 // list order there, head included. It stays exact as long as the list changes only by
 // AddObject given this index.
 //
-// One flat table of slots with open addressing (linear probing, at most half full), so a
-// look-up touches one or two neighbouring cache lines, and building or dropping it is one
-// allocation, not one per entry.
+// One flat table of slots with open addressing (linear probing, at most three quarters
+// full), so a look-up touches one or two neighbouring cache lines, and building or
+// dropping it is one allocation, not one per entry.
 class CoordinateIndex {
  public:
   // Room for Count positions without growing.
@@ -36,6 +36,8 @@ class CoordinateIndex {
   store::SpaceObject* Find(const Coordinates& at) const;
   // Makes Object the one at the position, in place of any there before.
   void Put(const Coordinates& at, store::SpaceObject* object);
+  // Asks the processor to fetch the position's slot, for a Find or Put soon after.
+  void Prefetch(const Coordinates& at) const;
   size_t size() const { return count_; }
 
  private:

@@ -23,8 +23,8 @@ long allocationsLeft = -1;
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 [[noreturn]] void RunError(int ioError, std::string_view fileName) {
-  std::string report = "sternkat: Laufzeitfehler " + std::to_string(ioError) + " (" +
-                       IoErrorText(ioError) + ")";
+  std::string report =
+      "sternkat: Laufzeitfehler " + std::to_string(ioError) + " (" + IoErrorText(ioError) + ")";
   if (!fileName.empty()) report += " bei der Datei \"" + EscapedForTerminal(fileName) + "\"";
   report += ". Das Programm wurde beendet.";
   IoFailure failure;
@@ -32,6 +32,11 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
   failure.Report = report;
   failure.FileName = fileName;
   throw failure;
+}
+
+std::string ErrorLine(std::string_view text) {
+  constexpr std::string_view Prefix = "sternkat: ";
+  return text.starts_with(Prefix) ? std::string(text) : std::string(Prefix) + std::string(text);
 }
 
 std::string EscapedForTerminal(std::string_view text) {

@@ -47,6 +47,10 @@ void ServeEndRequest();
 // exit code, and the report names the number and the file (escaped for the terminal).
 [[noreturn]] void RunError(int ioError, std::string_view fileName);
 
+// A line for standard error as every error line starts: "sternkat: " in front, unless the
+// text starts with it already.
+std::string ErrorLine(std::string_view text);
+
 // Text for standard error or the terminal: every byte that could act as a control (C0,
 // DEL, C1, and bytes that are not UTF-8) and the backslash are shown as "\xNN".
 std::string EscapedForTerminal(std::string_view text);
@@ -162,6 +166,9 @@ void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 // is followed only when it belongs to this process's user or to the folder's owner; any
 // other ends the program with error 5 and a report that names the link.
 std::string FileBehindLinks(const std::string& name);
+// True when A and B name the same existing file (the same device and inode, with links
+// followed), whatever their spelling: other names, hard links and symbolic links count.
+bool SameFile(const std::string& a, const std::string& b);
 // Name with its extension (from the last "." of the last component on) replaced by
 // Extension, or with Extension appended when that would give Name itself.
 std::string WithExtension(const std::string& name, std::string_view extension);

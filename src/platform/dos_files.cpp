@@ -261,7 +261,8 @@ bool forceBackupCopies = false;
 
 // True when the regular files A and B hold the same bytes.
 bool SameContent(const std::string& a, const std::string& b) {
-  struct stat infoA {}, infoB {};
+  struct stat infoA {};
+  struct stat infoB {};
   if (lstat(a.c_str(), &infoA) != 0 || lstat(b.c_str(), &infoB) != 0) return false;
   if (!S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) return false;
   if (infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino) return true;
@@ -518,6 +519,13 @@ std::string FileBehindLinks(const std::string& name) {
     path += link;
   }
   return path;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat infoA {};
+  struct stat infoB {};
+  return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+         infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 std::string WithExtension(const std::string& name, std::string_view extension) {

@@ -8,8 +8,8 @@ namespace platform {
 // The run-time's I/O error numbers. A run that an I/O error stops ends with its number,
 // which a German line on standard error names.
 namespace ioerror {
-inline constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4,
-                     AccessDenied = 5, DiskRead = 100, DiskWrite = 101, FileNotOpen = 103;
+inline constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5,
+                     DiskRead = 100, DiskWrite = 101, FileNotOpen = 103;
 }
 
 namespace exitcode {

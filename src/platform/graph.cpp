@@ -15,6 +15,10 @@ namespace platform {
 
 const GraphicsDriverBlock EgaVgaDriverBlock = {"SKGDRV\x1A", "EGAVGA", VgaHiMode};
 
+namespace detail {
+DrawingRecorder* drawingRecorder = nullptr;
+}  // namespace detail
+
 namespace {
 const GraphicsDriverBlock* registeredDriver = nullptr;
 const StrokedFontBlock* registeredFont = nullptr;
@@ -23,7 +27,7 @@ int lastResult = grresult::Ok;
 uint8_t drawColor = 15;
 int textFont = DefaultFont;
 int textMagnification = 1;
-DrawingRecorder* recorder = nullptr;
+DrawingRecorder*& recorder = detail::drawingRecorder;
 int symbolsOpen = 0;  // SymbolDrawing scopes alive
 
 // The recorder that gets a stroke: inside a symbol only one that wants its strokes.
@@ -319,24 +323,12 @@ Stamp::Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int 
   }
 }
 
-void PutStamp(const Stamp& stamp, int x, int y) {
+void PutStampWithChecks(const Stamp& stamp, int x, int y) {
   if (recorder && recorder->WantsStrokes()) {
     stamp.draw_(x, y);
     return;
   }
   if (recorder) recorder->Symbol(stamp.kind_, stamp.stars_, x, y, stamp.color_);
-  // Wholly on the screen and into a batch: no pixel needs its own test.
-  if (detail::pixelBatch && !detail::pixelRecording && x + stamp.left_ >= 0 &&
-      x + stamp.right_ < GraphicsWidth && y + stamp.top_ >= 0 &&
-      y + stamp.bottom_ < GraphicsHeight) {
-    uint8_t* const centre = detail::pixelBatch + static_cast<ptrdiff_t>(y) * GraphicsWidth + x;
-    // Local copies: a byte written through Centre could otherwise be the stamp's own.
-    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
-    const size_t count = stamp.batchPixels_.size();
-    for (size_t i = 0; i < count; ++i) centre[pixels[i].Offset] = pixels[i].Color;
-    MarkGraphicsChanged();
-    return;
-  }
   for (const PixelWrite& p : stamp.pixels_) WritePixel(x + p.X, y + p.Y, p.Color);
 }
 

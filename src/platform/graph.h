@@ -142,6 +142,10 @@ class SymbolDrawing {
   SymbolDrawing& operator=(const SymbolDrawing&) = delete;
 };
 
+namespace detail {
+extern DrawingRecorder* drawingRecorder;  // the recorder set, or none
+}  // namespace detail
+
 // A drawing made once and put down again around other centres, as fast as its pixels can
 // be copied: the star map draws a million symbols. Made by running Draw around a centre
 // with the pixels it writes kept (only the last write of each pixel, as the rest would be
@@ -152,6 +156,7 @@ class Stamp {
 
  private:
   friend void PutStamp(const Stamp& stamp, int x, int y);
+  friend void PutStampWithChecks(const Stamp& stamp, int x, int y);
   SymbolKind kind_;
   int stars_;
   uint8_t color_;
@@ -164,9 +169,25 @@ class Stamp {
   std::vector<BatchPixel> batchPixels_;  // the same pixels
   int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;  // how far the pixels reach
 };
+
 // Puts the stamp down around (X, Y). A recorder that wants strokes gets the drawing made
 // there (Draw runs, and leaves its colour selected); one that keeps symbols whole is told
 // of the symbol, and the pixels are copied, the colour left as it is.
-void PutStamp(const Stamp& stamp, int x, int y);
+void PutStampWithChecks(const Stamp& stamp, int x, int y);
+inline void PutStamp(const Stamp& stamp, int x, int y) {
+  // No recorder, into a batch, wholly on the screen: no pixel needs its own test. Inline,
+  // as a million symbols come this way.
+  if (!detail::drawingRecorder && detail::pixelBatch && !detail::pixelRecording &&
+      x + stamp.left_ >= 0 && x + stamp.right_ < GraphicsWidth && y + stamp.top_ >= 0 &&
+      y + stamp.bottom_ < GraphicsHeight) {
+    uint8_t* const centre = detail::pixelBatch + static_cast<ptrdiff_t>(y) * GraphicsWidth + x;
+    // Local copies: a byte written through Centre could otherwise be the stamp's own.
+    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
+    const size_t count = stamp.batchPixels_.size();
+    for (size_t i = 0; i < count; ++i) centre[pixels[i].Offset] = pixels[i].Color;
+    return;  // the batch counts the change when it closes
+  }
+  PutStampWithChecks(stamp, x, y);
+}
 
 }  // namespace platform

@@ -98,6 +98,7 @@ PixelBatch::PixelBatch() {
 
 PixelBatch::~PixelBatch() {
   detail::pixelBatch = nullptr;
+  ++detail::graphicsChanges;  // the planes get the pixels back now
   const uint8_t* in = batchStorage.data();
   for (int offset = 0; offset < VisiblePlaneBytes; ++offset, in += 8) {
     // Bit P of each of the eight bytes, gathered into one byte, the first byte's highest.

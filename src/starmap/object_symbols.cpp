@@ -234,8 +234,8 @@ class AxisProjection {
     table_.resize(static_cast<size_t>(6 * half + 1));
     for (int32_t d = low_; d <= -low_; ++d) {
       int64_t value = 0;
-      Project(origin, d, half, sign, value);  // fits: at most 660 pixels off the origin
-      table_[static_cast<size_t>(d - low_)] = static_cast<int32_t>(value);
+      Project(origin, d, half, sign, value);  // fits 16 bits: at most 660 pixels off the origin
+      table_[static_cast<size_t>(d - low_)] = static_cast<int16_t>(value);
     }
   }
   // The projected coordinate, or false when it does not fit 32 bits.
@@ -252,7 +252,7 @@ class AxisProjection {
   int32_t origin_, half_;
   int sign_;
   int32_t low_ = 0;
-  std::vector<int32_t> table_;
+  std::vector<int16_t> table_;  // small, as it is looked up at random
 };
 
 struct ObjectDrawing {

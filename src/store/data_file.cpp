@@ -149,8 +149,8 @@ std::string MissedBackupNote(const platform::DosFile::MissedBackup& missed) {
   failure.Errno = missed.Errno;
   failure.Code = platform::IoErrorFromErrno(missed.Errno, true);
   const std::string reason = missed.Errno == EISDIR || missed.Errno == ENOTEMPTY
-                               ? "Dort steht ein Ordner."
-                               : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
+                                 ? "Dort steht ein Ordner."
+                                 : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
   return "sternkat: Unter \"" + platform::EscapedForTerminal(missed.Name) +
          "\" konnte keine Sicherungskopie abgelegt werden: " + reason +
          " Der Katalog wurde trotzdem gespeichert.";
@@ -176,10 +176,28 @@ bool SaveDataFile(SpaceObject* head) {
   return true;
 }
 
+CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
+  const std::string catalogue = DataFilePath();
+  if (platform::SameFile(name, catalogue)) return CatalogueFile::Catalogue;
+  // The backups and the lock lie beside the file a link names, as the save and the lock
+  // put them.
+  const std::string target = platform::FileBehindLinks(catalogue);
+  for (int generation = 1; generation <= BackupGenerations; ++generation) {
+    const std::string number = generation == 1 ? "" : std::to_string(generation);
+    const std::string backup =
+        platform::FindOwnFile(platform::WithExtension(target, BackupExtension + number));
+    if (platform::SameFile(name, backup)) return CatalogueFile::Backup;
+  }
+  if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
+    return CatalogueFile::Lock;
+  return CatalogueFile::None;
+}
+
 namespace {
 // Why the lock file cannot be used, in words for the report (UTF-8).
 std::string LockRefusalReason(const platform::LockAttempt& attempt) {
-  if (attempt.NotAFile) return "dort steht keine gewöhnliche Datei (ein Ordner, eine Pipe, ein Gerät)";
+  if (attempt.NotAFile)
+    return "dort steht keine gewöhnliche Datei (ein Ordner, eine Pipe, ein Gerät)";
   switch (attempt.Errno) {
     case EACCES:
     case EPERM: return "kein Zugriff für diesen Benutzer";

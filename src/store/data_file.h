@@ -41,6 +41,11 @@ bool LoadDataFile(SpaceObject* head);
 // catalogue left whole.
 bool SaveDataFile(SpaceObject* head);
 
+// What the file Name is to the catalogue, compared by device and inode (so other names
+// and links count too): the catalogue itself, one of its backups, its lock, or none of them.
+enum class CatalogueFile { None, Catalogue, Backup, Lock };
+CatalogueFile WhatIsToTheCatalogue(const std::string& name);
+
 // Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write
 // its list over this one's; the kernel frees the lock when the process ends. False when
 // another process holds it, or when the lock cannot be taken for another reason (a lock
@@ -50,8 +55,8 @@ bool SaveDataFile(SpaceObject* head);
 // there anyway.
 bool LockDataFile(std::string* refusal = nullptr);
 void UnlockDataFile();
-// Takes the catalogue for this run, or ends at once with platform::exitcode::CatalogueLocked and a German
-// report, before any file is touched, when LockDataFile cannot take it.
+// Takes the catalogue for this run, or ends at once with platform::exitcode::CatalogueLocked and a
+// German report, before any file is touched, when LockDataFile cannot take it.
 void LockCatalogue();
 
 }  // namespace store

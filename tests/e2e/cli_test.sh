@@ -278,6 +278,7 @@ dir=$(mktemp -d "$work/run.XXXX")
 head -c 50 /dev/zero > "$dir/Sternkat.dat"
 run "$dir" --liste
 [ "$(code "$dir")" = 100 ] || fail "broken catalogue gave $(code "$dir")"
+grep -q '^sternkat: Laufzeitfehler 100' "$dir/err.txt" || fail "broken catalogue: $(cat "$dir/err.txt")"
 dir=$(fresh)
 run "$dir" --export csv nirgends/out.csv
 [ "$(code "$dir")" = 3 ] || fail "export into a missing folder gave $(code "$dir")"
@@ -312,6 +313,37 @@ run "$dir" --import viele.exp
 for left in "$dir"/*.neu "$dir/viele.csv"; do
   [ -e "$left" ] && fail "a failed write left $left"
 done
+# An output never replaces the catalogue, one of its backups or its lock, under any name:
+# usage error 64, a German line, every file as it was.
+dir=$(fresh)
+mkdir "$dir/sync"
+mv "$dir/Sternkat.dat" "$dir/sync/mein.dat"
+ln -s sync/mein.dat "$dir/Sternkat.dat"
+run "$dir" --import report.txt
+printf 'MH;0;0;0\r\nBH;4711;0;0\r\n' > "$dir/neu.exp"
+run "$dir" --import neu.exp
+ln "$dir/sync/mein.dat" "$dir/zweiter-name.dat"
+ln -s sync/mein.bak "$dir/verweis.bak"
+touch "$dir/sync/mein.lck"
+for f in mein.dat mein.bak mein.bak2 mein.lck; do cp "$dir/sync/$f" "$dir/vorher.$f"; done
+for call in "--export csv Sternkat.dat" "--export exp sync/mein.dat" "--export json zweiter-name.dat" \
+  "--karte Sternkat.dat --format png" "--karte verweis.bak --format svg" \
+  "--export csv sync/mein.bak2" "--export csv sync/mein.lck" "--karte sync/mein.lck --format pcx" \
+  "--export csv anders.dat --katalog anders.dat"; do
+  [ "$call" = "--export csv anders.dat --katalog anders.dat" ] && cp "$dir/sync/mein.dat" "$dir/anders.dat"
+  # shellcheck disable=SC2086
+  run "$dir" $call
+  [ "$(code "$dir")" = 64 ] || fail "'$call' gave $(code "$dir")"
+  grep -qE "ist (der Katalog selbst|eine Sicherungskopie des Katalogs|die Sperrdatei des Katalogs)" "$dir/err.txt" ||
+    fail "'$call' did not say why: $(cat "$dir/err.txt")"
+  for f in mein.dat mein.bak mein.bak2 mein.lck; do
+    cmp -s "$dir/sync/$f" "$dir/vorher.$f" || fail "'$call' changed $f"
+  done
+done
+cmp -s "$dir/anders.dat" "$dir/sync/mein.dat" || fail "--katalog: the catalogue was overwritten"
+run "$dir" --export csv sync/mein.csv
+[ "$(code "$dir")" = 0 ] || fail "an export beside the catalogue gave $(code "$dir")"
+
 # A reader that stops early ends a long output quietly, and the import still saves.
 (cd "$dir" && "$sternkat" --liste 2> err.txt | head -1 > /dev/null)
 [ -s "$dir/err.txt" ] && fail "--liste into head: $(cat "$dir/err.txt")"
@@ -426,7 +458,8 @@ build=$(dirname "$sternkat")
 if [ -f "$build/cmake_install.cmake" ]; then
   DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/sk > /dev/null || fail "cmake --install"
   mv "$work/dest/opt/sk" "$work/moved"
-  for f in bin/sternkat share/sternkat/sternkat.hel share/man/man6/sternkat.6; do
+  for f in bin/sternkat share/sternkat/sternkat.hel share/man/man6/sternkat.6.gz \
+    share/doc/sternkat/copyright share/doc/sternkat/changelog.gz; do
     [ -f "$work/moved/$f" ] || fail "install left out $f"
   done
   [ "$("$work/moved/bin/sternkat" --version | cut -c1-14)" = "Sternkat 1.000" ] || fail "installed --version"
@@ -435,7 +468,7 @@ if [ -f "$build/cmake_install.cmake" ]; then
   (cd "$dir" && STERNKAT_SCRIPT=keys.txt STERNKAT_SCREEN=screen.txt "$work/moved/bin/sternkat" > /dev/null 2>&1)
   grep -q 'Sternkat-Hilfe' "$dir/screen.txt" || fail "installed help viewer found no help file"
   if command -v groff > /dev/null && command -v preconv > /dev/null; then
-    warnings=$(preconv "$work/moved/share/man/man6/sternkat.6" | groff -man -Tutf8 -ww -z 2>&1)
+    warnings=$(gzip -dc "$work/moved/share/man/man6/sternkat.6.gz" | preconv | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "man page: $warnings"
   fi
 fi

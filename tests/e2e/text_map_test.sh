@@ -149,6 +149,18 @@ type_key F4
 wait_for_text "(F)reie Maus" 10
 wait_for_stable screen_colours
 check "80x25: the map is the text map, not half blocks" screen_lacks "▀"
+# S saves the exact picture whatever the terminal shows: the one --karte draws of this view.
+ref=$(new_folder)
+cp "$data/Sternkat.dat" "$ref/"
+(cd "$ref" && "$E2E_BINARY" --karte noname.pcx > /dev/null) || miss "--karte failed"
+type_key S
+tries=100
+while [ "$tries" -gt 0 ] && ! cmp -s "$dir/noname.pcx" "$ref/noname.pcx"; do
+  sleep 0.05
+  tries=$((tries - 1))
+done
+check "S on the text map saves the exact picture, byte for byte the one of --karte" \
+  cmp "$dir/noname.pcx" "$ref/noname.pcx"
 small=$(frame_width)
 read_map 80x25
 

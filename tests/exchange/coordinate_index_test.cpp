@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "exchange/scan_report.h"
@@ -74,6 +75,52 @@ TEST_F(CoordinateIndexTest, NeighbouringPositionsStayApart) {
     EXPECT_EQ(found->X, c.X);
     EXPECT_EQ(found->Y, c.Y);
     EXPECT_EQ(found->Z, c.Z);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole import through the index gives what merging each line with a walk of the list
+// gives: the same objects in the same order and the same tally, on random files full of
+// positions taken twice, into a list that holds doubles of its own.
+TEST_F(CoordinateIndexTest, AnIndexedImportGivesWhatTheListWalkGives) {
+  std::mt19937 random(19);
+  std::uniform_int_distribution<int32_t> coordinate(-3, 3);
+  std::uniform_int_distribution<int> kind(0, store::KindCount - 1), count(0, 300);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::array<int32_t, 4>> stored;  // kind, x, y, z; positions repeat
+    std::vector<std::string> lines;
+    stored.reserve(40);
+    lines.reserve(300);
+    for (int i = 0; i < 40; ++i)
+      stored.push_back({kind(random), coordinate(random), coordinate(random), coordinate(random)});
+    for (int i = 0; i < 300; ++i) {
+      const char* code = store::KindCodes[kind(random)];
+      lines.push_back(std::string(code) + ";" + std::to_string(coordinate(random)) + ";" +
+                      std::to_string(coordinate(random)) + ";" +
+                      std::to_string(coordinate(random)) + ";" + std::to_string(count(random)) +
+                      ";" + std::to_string(count(random)) + ";N" + std::to_string(i));
+    }
+    auto freshList = [&] {
+      store::FreeList();
+      store::CreateListHead();
+      for (const auto& [k, x, y, z] : stored) {
+        store::SpaceObject* p = Append(static_cast<store::ObjectKind>(k), x, y, z);
+        if (k == store::KindPS) p->Name = "noch kein Name";
+      }
+    };
+    freshList();
+    exchange::MergeSession walk;  // no index: every line walks the list
+    for (const std::string& line : lines) exchange::MergeExchangeLine(line, walk);
+    const std::vector<std::string> walked = Objects();
+
+    freshList();
+    WriteFile("x.exp", DosLines(lines));
+    EXPECT_EQ(exchange::MergeExchangeFile("x.exp"), walk.Tally);
+    EXPECT_EQ(Objects(), walked);
   }
 }
 

@@ -121,11 +121,10 @@ const std::string Report = [] {
 
 TEST_F(ImportTextTest, TheSameReportInEveryEncodingGivesTheSameObjects) {
   const Strings expected = ImportFresh(Report);
-  EXPECT_EQ(expected, (Strings{"PS;5;5;5;2;0;W\x94lfe \x9A"
-                               "berall",
-                               "PS;6;6;6;3;1;Gr\x94\xE1"
-                               "e",
-                               "OP;4;4;4;2", "NE;3;3;3", "SN;2;2;2", "BH;1;1;1"}))
+  const std::string wolves = std::string("W\x94lfe \x9A") + "berall";
+  const std::string size = std::string("Gr\x94\xE1") + "e";
+  EXPECT_EQ(expected, (Strings{"PS;5;5;5;2;0;" + wolves, "PS;6;6;6;3;1;" + size, "OP;4;4;4;2",
+                               "NE;3;3;3", "SN;2;2;2", "BH;1;1;1"}))
       << "code page 437 reads byte for byte";
   EXPECT_EQ(ImportFresh(AsUtf8(Report)), expected) << "UTF-8";
   EXPECT_EQ(ImportFresh("\xEF\xBB\xBF" + AsUtf8(Report)), expected)
@@ -135,8 +134,7 @@ TEST_F(ImportTextTest, TheSameReportInEveryEncodingGivesTheSameObjects) {
   // Forced, an encoding is taken as given: Windows-1252 read as code page 437 loses every
   // object behind a key with an ä, as it did before files were recognised.
   EXPECT_EQ(ImportFresh(AsWindows1252(Report), TextEncoding::Cp437),
-            (Strings{"PS;6;6;6;3;1;Gr\xF6\xDF"
-                     "e"}));
+            (Strings{"PS;6;6;6;3;1;" + AsWindows1252(size)}));
   EXPECT_EQ(ImportFresh(AsWindows1252(Report), TextEncoding::Windows1252), expected);
 }
 

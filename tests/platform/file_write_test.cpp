@@ -198,7 +198,8 @@ TEST_F(FileWriteTest, SomethingInTheWayOfABackupNeverStopsTheSave) {
     for (const char* stale :
          {"Sternkat.dat", "Sternkat.bak", "Sternkat.bak2", "Sternkat.bak3", "Sternkat.bak.neu"})
       fs::remove_all(stale);
-    for (const char* content : {"1", "2", "3"}) ASSERT_EQ(Save("Sternkat.dat", content, ".bak", 3), 0);
+    for (const char* content : {"1", "2", "3"})
+      ASSERT_EQ(Save("Sternkat.dat", content, ".bak", 3), 0);
     fs::remove_all(c.Blocked);
     fs::create_directories(std::string(c.Blocked) + "/inhalt");
     std::vector<std::string> missed;
@@ -237,11 +238,11 @@ TEST_F(FileWriteTest, InASharedStickyFolderOnlyLinksOfTheUserOrTheFolderOwnerAre
     mode_t FolderMode;
     bool Followed;
   };
-  for (const Case& c : {Case{0, Other, 01777, false}, Case{Other, Third, 01777, false},
-                        Case{0, 0, 01777, true}, Case{Other, Other, 01777, true},
-                        Case{0, Other, 0777, true}, Case{0, Other, 01755, true}}) {
-    SCOPED_TRACE(testing::Message() << "folder " << c.FolderOwner << " " << std::oct
-                                    << c.FolderMode << std::dec << ", link " << c.LinkOwner);
+  for (const Case& c :
+       {Case{0, Other, 01777, false}, Case{Other, Third, 01777, false}, Case{0, 0, 01777, true},
+        Case{Other, Other, 01777, true}, Case{0, Other, 0777, true}, Case{0, Other, 01755, true}}) {
+    SCOPED_TRACE(testing::Message() << "folder " << c.FolderOwner << " " << std::oct << c.FolderMode
+                                    << std::dec << ", link " << c.LinkOwner);
     fs::remove_all("tmp");
     fs::create_directory("tmp");
     ASSERT_EQ(chown("tmp", c.FolderOwner, 0), 0);

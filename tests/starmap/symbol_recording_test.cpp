@@ -48,6 +48,7 @@ class SymbolRecordingTest : public MapTest {
     store::FreeObjects(store::ListHead);
     store::ListHead->Next = nullptr;
     store::ListHead->Kind = store::KindMH;  // the list head, at 0/0/0
+    starmap::ResetMapView();                // centred on 0/0/0, 1500 units to either side
   }
   void TearDown() override {
     platform::SetDrawingRecorder(nullptr);

@@ -32,12 +32,6 @@ GraphicsPicture CaptureGraphicsPlanes() {
   return picture;
 }
 
-GraphicsPicture CaptureGraphicsPicture() {
-  GraphicsPicture picture = CaptureGraphicsPlanes();
-  ComposeMouseCursor(picture, platform::MouseCursorForHost());
-  return picture;
-}
-
 void ComposeMouseCursor(GraphicsPicture& picture, const platform::MouseCursorView& cursor) {
   if (!cursor.Visible) return;
   int left = cursor.X - cursor.HotX, top = cursor.Y - cursor.HotY;

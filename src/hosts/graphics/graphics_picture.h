@@ -23,8 +23,6 @@ struct GraphicsPicture {
 // The picture of the planes and the palette (platform::Plane, platform::ShownColor),
 // without the mouse cursor.
 GraphicsPicture CaptureGraphicsPlanes();
-// The same with the cursor of platform::MouseCursorForHost composed over it.
-GraphicsPicture CaptureGraphicsPicture();
 // Draws the driver's cursor over the picture as the driver does on a 16-colour screen:
 // each pixel is ANDed with the screen mask and XORed with the cursor mask in all planes.
 void ComposeMouseCursor(GraphicsPicture& picture, const platform::MouseCursorView& cursor);

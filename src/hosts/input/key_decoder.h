@@ -20,8 +20,8 @@ struct InputEvent {
   enum class Type { Key, Mouse, Reply } What = Type::Key;
   uint8_t Ascii = 0;
   uint8_t Scan = 0;
-  int X = 0, Y = 0;  // cell or pixel position, as the terminal counts it
-  int Buttons = 0;   // bit 0 left, bit 1 right, bit 2 middle, as the mouse driver counts
+  int X = 0, Y = 0;     // cell or pixel position, as the terminal counts it
+  int Buttons = 0;      // bit 0 left, bit 1 right, bit 2 middle, as the mouse driver counts
   bool Pasted = false;  // a key inside a bracketed paste
   std::string Reply;
 };

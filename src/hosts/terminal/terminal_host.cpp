@@ -168,8 +168,9 @@ termios RawModesOf(const termios& saved) {
 bool OpenTerminalDevice(std::string& error) {
   ttyFd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (ttyFd < 0 || tcgetattr(ttyFd, &savedTermios) != 0) {
-    error = std::string("Kein Terminal gefunden (/dev/tty: ") + std::strerror(errno) +
-            "). Sternkat braucht ein Terminal; f\xC3\xBCr Skriptl\xC3\xA4ufe STERNKAT_SCRIPT setzen.";
+    error =
+        std::string("Kein Terminal gefunden (/dev/tty: ") + std::strerror(errno) +
+        "). Sternkat braucht ein Terminal; f\xC3\xBCr Skriptl\xC3\xA4ufe STERNKAT_SCRIPT setzen.";
     if (ttyFd >= 0) close(ttyFd);
     ttyFd = -1;
     return false;
@@ -339,7 +340,7 @@ bool TerminalHost::Deliver(const std::vector<InputEvent>& events, bool continues
   bool delivered = false;
   for (const InputEvent& event : events) {
     if (event.What == InputEvent::Type::Key) {
-      const KeyArrival arrival = event.Pasted ? KeyArrival::Pasted
+      const KeyArrival arrival = event.Pasted     ? KeyArrival::Pasted
                                  : continuesBurst ? KeyArrival::WithPrevious
                                                   : KeyArrival::Alone;
       platform::PushKey(event.Ascii, event.Scan, arrival);
@@ -400,7 +401,8 @@ bool TerminalHost::Pump(int timeoutMs, bool untilInput) {
         // Readable yet empty, again and again: the terminal has gone away, as SIGHUP says.
         terminalWanted = 0;
         RestoreTerminal();
-        if (!platform::EndRequested()) platform::RequestEnd(platform::exitcode::EndedBySignal(SIGHUP));
+        if (!platform::EndRequested())
+          platform::RequestEnd(platform::exitcode::EndedBySignal(SIGHUP));
       }
     }
     const int pendingWait = DecoderWaitMs(decoder_);

@@ -478,15 +478,16 @@ TEST(TerminalHostOnPty, KeysComeFromTheTerminalAndEscWaitsForItsDelay) {
 }
 
 // The child: reads keys as the program's screens do, dropping what was typed ahead before
-// each key, and reports each as "ascii,scan;"; after an "s" it is busy for a while, as a
-// slow redraw is, without reading the terminal. Ends with Enter.
+// each key but the first (as the start keeps what was typed before it), and reports each
+// as "ascii,scan;"; after an "s" it is busy for a while, as a slow redraw is, without
+// reading the terminal. Ends with Enter.
 void ReadKeysWithSlowRedraws(int results) {
   auto host = pty_session::InstallTerminalHost(results);
   if (!host) return;
   platform::ResetTextScreen();
   platform::WriteLn("Bereit");
-  for (;;) {
-    platform::DropKeysTypedAhead();
+  for (bool first = true;; first = false) {
+    if (!first) platform::DropKeysTypedAhead();
     const int ascii = platform::ReadKey();
     const int scan = ascii == 0 ? platform::ReadKey() : 0;
     const std::string entry = std::to_string(ascii) + "," + std::to_string(scan) + ";";

@@ -131,7 +131,8 @@ void SlowSave(int results, bool forever) {
   endless = forever;
   platform::SetEndHandler([] {
     (void)!write(resultsFd, "saving", 6);
-    while (endless) pause();
+    if (endless)
+      for (;;) pause();
     // The signals cut the sleep short; it goes on for the time left.
     timespec left{0, 300'000'000};
     while (nanosleep(&left, &left) != 0) {
