@@ -42,8 +42,9 @@ sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# Every benchmark program and script the build put into bench/, one after another.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done
+	@for b in $(BUILD)/bench/*; do if [ -f $$b ] && [ -x $$b ]; then $$b || exit 1; fi; done
 
 # The fuzz targets (clang's libFuzzer with both sanitizers), side by side, each FUZZ_SECONDS
 # long from the corpus kept in fuzz/corpus/; what the runs find beyond it lands in
