@@ -40,8 +40,9 @@ sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS) -LE e2e
 
+# Every benchmark program and script the build put into bench/, one after another.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done
+	@for b in $(BUILD)/bench/*; do if [ -f $$b ] && [ -x $$b ]; then $$b || exit 1; fi; done
 
 # The fuzz targets (clang's libFuzzer with both sanitizers), each FUZZ_SECONDS long from its
 # seeds in fuzz/seeds/; what the runs find is kept in build-fuzz/corpus/, a crash's input

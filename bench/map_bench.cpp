@@ -100,14 +100,12 @@ struct FrameMode {
   int Columns, Rows, CellWidth, CellHeight;
 };
 constexpr FrameMode FrameModes[] = {
-    {hosts::PixelProtocol::Blocks, 80, 25, 0, 0},
-    {hosts::PixelProtocol::Blocks, 200, 60, 0, 0},
-    {hosts::PixelProtocol::Kitty, 80, 25, 10, 20},
-    {hosts::PixelProtocol::Sixel, 80, 25, 10, 20},
+    {hosts::PixelProtocol::Blocks, 80, 25, 0, 0},  {hosts::PixelProtocol::Blocks, 200, 60, 0, 0},
+    {hosts::PixelProtocol::Kitty, 80, 25, 10, 20}, {hosts::PixelProtocol::Sixel, 80, 25, 10, 20},
     {hosts::PixelProtocol::Text, 80, 25, 0, 0},
 };
-const char* const FrameModeNames[] = {"blocks 80x25", "blocks 200x60", "kitty 80x25",
-                                      "sixel 80x25", "text map 80x25"};
+const char* const FrameModeNames[] = {"blocks 80x25", "blocks 200x60", "kitty 80x25", "sixel 80x25",
+                                      "text map 80x25"};
 
 // The frame of a key as the terminal host makes it: from the planes, or for the text map
 // from the drawing it recorded. Shown: what the terminal shows (fresh for a whole frame).

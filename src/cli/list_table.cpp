@@ -61,13 +61,15 @@ void AddHistory(Row& row, const store::SpaceObject& object, const SummaryMap& su
 Row RowOf(const store::SpaceObject& object, const Point& reference, bool withTexts) {
   const ObjectFields f = FieldsOf(object);
   Row row;
-  const int64_t numbers[] = {f.Number, 0,  f.X,
-                             f.Y,      f.Z, f.Planets.value_or(0),
-                             f.Moons.value_or(0), f.Stars.value_or(0)};
-  const bool present[] = {true, true, true, true, true, f.Planets.has_value(),
-                          f.Moons.has_value(), f.Stars.has_value()};
+  const int64_t numbers[] = {f.Number, 0, f.X, f.Y, f.Z};
   std::copy(std::begin(numbers), std::end(numbers), row.Numbers);
-  std::copy(std::begin(present), std::end(present), row.Present);
+  std::fill_n(row.Present, 5, true);
+  // Planets, moons and stars: present where the kind has them.
+  const std::optional<int> counts[] = {f.Planets, f.Moons, f.Stars};
+  for (int c = 0; c < 3; ++c) {
+    row.Numbers[5 + c] = counts[c].value_or(0);
+    row.Present[5 + c] = counts[c].has_value();
+  }
   row.Kind = store::KindCode(object.Kind);
   // Code page 437 has one byte a character, so the name's width is its stored length.
   const bool named = store::FieldsOfKind(object.Kind).Name;

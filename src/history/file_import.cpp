@@ -15,6 +15,12 @@ void FileImport::FileBytes(std::string_view bytes) {
 }
 
 void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeOutcome outcome) {
+  switch (outcome) {
+    case exchange::MergeOutcome::New: ++New; break;
+    case exchange::MergeOutcome::Refined: ++Refined; break;
+    case exchange::MergeOutcome::Unchanged: ++Unchanged; break;
+  }
+  if (&stored == store::ListHead) return;
   Sighting& s = Sightings.emplace_back();
   s.X = stored.X;
   s.Y = stored.Y;

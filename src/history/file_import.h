@@ -44,6 +44,10 @@ class FileImport final : public exchange::ImportObserver {
   uint64_t Size = 0;
   bool Read = false;  // whether the file was read at all
   std::string Digest() const;  // SHA-256 of the bytes read, in hex
+  // What the merges did, as the import's own tally counts them.
+  int64_t New = 0, Refined = 0, Unchanged = 0;
+  // The objects named, but for a line that met the list's head (which is no object of the
+  // catalogue and never saved).
   std::vector<Sighting> Sightings;
   // The ship's positions in the order the report gives them; a position repeated by the
   // next line (a section at the ship) counts once.

@@ -158,10 +158,12 @@ std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHa
       const std::string file = eventRows.Text(3);
       events[eventRows.Int(0)] = {eventRows.Text(1), file.empty() ? eventRows.Text(2) : file};
     }
-    // A deletion is no sighting.
+    // First and last by the order things happened (rowid), which within one session may
+    // differ from the order of the events' numbers; a deletion is no sighting.
     Statement rows = db.Prepare(
-        "SELECT x, y, z, min(event), max(event) FROM sightings WHERE outcome <> 'gelöscht' "
-        "GROUP BY x, y, z");
+        "SELECT g.x, g.y, g.z, f.event, l.event FROM (SELECT x, y, z, min(rowid) AS first, "
+        "max(rowid) AS last FROM sightings WHERE outcome <> 'gelöscht' GROUP BY x, y, z) g "
+        "JOIN sightings f ON f.rowid = g.first JOIN sightings l ON l.rowid = g.last");
     while (rows.Step()) {
       ObjectSummary& s = summaries[{static_cast<int32_t>(rows.Int(0)),
                                     static_cast<int32_t>(rows.Int(1)),

@@ -186,7 +186,9 @@ void WriteSession(Database& db) {
     for (size_t i = 0; i < session.Steps.size(); ++i) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         Counts counts;
-        for (const Sighting& s : file->Sightings) counts.Add(OutcomeOf(s.Outcome));
+        counts.New = file->New;
+        counts.Refined = file->Refined;
+        counts.Unchanged = file->Unchanged;
         Statement earlier = db.Prepare(
             "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
         earlier.Bind(1, file->Digest());
@@ -228,9 +230,11 @@ void WriteSession(Database& db) {
   }
 }
 
-constexpr std::string_view SessionNotRecorded = "diese Änderungen sind darin nicht vermerkt";
-constexpr std::string_view OutsideNotRecorded =
-    "die Änderung des Katalogs von außen ist darin nicht vermerkt";
+// One line per trouble, whether it met the record at the start or the one at the save; the
+// next start that can write records the difference all the same.
+constexpr std::string_view NotRecorded = "was sich am Katalog geändert hat, ist darin nicht vermerkt";
+constexpr std::string_view SessionNotRecorded = NotRecorded;
+constexpr std::string_view OutsideNotRecorded = NotRecorded;
 
 void WarnNewer(std::string_view notRecorded) {
   Warn("Der Verlauf " + ShownDatabaseName() +

@@ -166,7 +166,7 @@ class Stamp {
     int32_t Offset;  // from the centre in a batch, one byte a pixel
     uint8_t Color;
   };
-  std::vector<BatchPixel> batchPixels_;  // the same pixels
+  std::vector<BatchPixel> batchPixels_;              // the same pixels
   int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;  // how far the pixels reach
 };
 

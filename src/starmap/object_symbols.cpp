@@ -227,11 +227,12 @@ namespace {
 // so that a crowded map looks its objects' positions up instead of dividing twice each.
 class AxisProjection {
  public:
-  AxisProjection(int32_t origin, int32_t half, int sign) : origin_(origin), half_(half), sign_(sign) {
+  AxisProjection(int32_t origin, int32_t half, int sign)
+      : origin_(origin), half_(half), sign_(sign) {
     constexpr int32_t LargestTabled = 10922;  // 6 x 10922 + 1 deltas fit 65536 entries
     if (half <= 0 || half > LargestTabled) return;
     low_ = -3 * half;
-    table_.resize(static_cast<size_t>(6 * half + 1));
+    table_.resize(6 * static_cast<size_t>(half) + 1);
     for (int32_t d = low_; d <= -low_; ++d) {
       int64_t value = 0;
       Project(origin, d, half, sign, value);  // fits 16 bits: at most 660 pixels off the origin
@@ -309,7 +310,7 @@ void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf) {
                      static_cast<uint8_t>(o.Moons), true);
     return;
   }
-  platform::PutStamp(stamps[static_cast<size_t>(p.Symbol)], x, y);
+  platform::PutStamp(stamps[static_cast<uint8_t>(p.Symbol)], x, y);
   // Every symbol but the star systems' leaves the drawing colour white.
   if (kind != store::KindOP) white = true;
 }
@@ -325,8 +326,7 @@ uint32_t KeyOf(int32_t x) { return static_cast<uint32_t>(x) ^ 0x80000000u; }
 // Which X an object must have to be drawn at all: any, none, or the keys from First up to
 // Last (wrapping past the top when First > Last).
 enum class Reach { Any, None, Keys };
-Reach XRange(const MapObjects& objects, const View& view, int x0, uint32_t& first,
-             uint32_t& last) {
+Reach XRange(const MapObjects& objects, const View& view, int x0, uint32_t& first, uint32_t& last) {
   if (view.DX <= 0) return Reach::Any;
   int64_t low = 0, high = 0;  // the range of X - CentreX, or of X itself in panel mode
   if (view.WithPanel) {
@@ -351,7 +351,8 @@ Reach XRange(const MapObjects& objects, const View& view, int x0, uint32_t& firs
   }
   const double unitsPerPixel = static_cast<double>(view.DX) / 220.0;
   low = static_cast<int64_t>(std::floor((-reach - 3 - x0) * unitsPerPixel));
-  high = static_cast<int64_t>(std::ceil((platform::GraphicsWidth + reach + 2 - x0) * unitsPerPixel));
+  high =
+      static_cast<int64_t>(std::ceil((platform::GraphicsWidth + reach + 2 - x0) * unitsPerPixel));
   low = std::max<int64_t>(low, INT32_MIN);
   high = std::min<int64_t>(high, INT32_MAX);
   if (high - low >= int64_t{0xFFFFFFFF}) return Reach::Any;
@@ -379,7 +380,8 @@ MapObjects IndexObjects(const store::SpaceObject* head) {
   for (const store::SpaceObject* p = head; p; p = p->Next) {
     const MapObjects::Entry entry = EntryOf(*p, static_cast<uint32_t>(objects.Objects.size()));
     objects.Objects.push_back(p);
-    if (p->Kind == store::KindPS) objects.LongestName = std::max(objects.LongestName, p->Name.size());
+    if (p->Kind == store::KindPS)
+      objects.LongestName = std::max(objects.LongestName, p->Name.size());
     if (entry.Symbol >= 0) objects.Entries.push_back(entry);
   }
   // Sorted by X with a stable radix sort of its 32 bits in two halves, so that objects of
@@ -422,13 +424,11 @@ void DrawObjects(const MapObjects& objects, const View& view, int x0, int y0) {
   } else if (reach == Reach::Keys) {
     // The positions in the key order that hold keys from First to Last.
     auto from = [&](uint32_t key) {
-      return static_cast<size_t>(
-          std::lower_bound(objects.ByX.begin(), objects.ByX.end(), static_cast<uint64_t>(key) << 32) -
-          objects.ByX.begin());
+      return static_cast<size_t>(std::lower_bound(objects.ByX.begin(), objects.ByX.end(),
+                                                  static_cast<uint64_t>(key) << 32) -
+                                 objects.ByX.begin());
     };
-    auto to = [&](uint32_t key) {
-      return key == UINT32_MAX ? objects.ByX.size() : from(key + 1);
-    };
+    auto to = [&](uint32_t key) { return key == UINT32_MAX ? objects.ByX.size() : from(key + 1); };
     std::pair<size_t, size_t> spans[2] = {{0, 0}, {0, 0}};
     if (first <= last) {
       spans[0] = {from(first), to(last)};
@@ -457,8 +457,8 @@ void DrawObjects(const MapObjects& objects, const View& view, int x0, int y0) {
   Finish(drawing);
 }
 
-void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX,
-                 int32_t centreZ, int32_t mapDX, int32_t mapDZ, bool withPanel) {
+void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX, int32_t centreZ,
+                 int32_t mapDX, int32_t mapDZ, bool withPanel) {
   View view;
   view.CentreX = centreX;
   view.CentreZ = centreZ;

@@ -18,7 +18,7 @@ inline constexpr int32_t StartHalfWidth = 1500, StartDY = 500000;
 struct View {
   int32_t CentreX = 0, CentreY = 0, CentreZ = 0;
   int32_t DX = StartHalfWidth, DY = StartDY, DZ = StartHalfWidth;  // 220 pixels stand for DX, DZ
-  bool WithPanel = true;  // square map with the side panel, or the wide map
+  bool WithPanel = true;   // square map with the side panel, or the wide map
   bool ShowNames = false;  // planetary systems carry their name and counts
   std::array<bool, store::KindCount> KindVisible = {true, true, true, true, true,
                                                     true, true, true, true};

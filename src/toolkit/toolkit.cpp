@@ -89,8 +89,8 @@ bool WholeNumberFixedText(double value, int decimals, std::string& text) {
   const double magnitude = std::fabs(value);
   if (decimals < 0 || decimals > 3 || !(magnitude < 1e15)) return false;
   constexpr long double Scale[] = {1, 10, 100, 1000};
-  const auto scaled =
-      static_cast<uint64_t>(std::floor(static_cast<long double>(magnitude) * Scale[decimals] + 0.5L));
+  const auto scaled = static_cast<uint64_t>(
+      std::floor(static_cast<long double>(magnitude) * Scale[decimals] + 0.5L));
   char digits[32];
   char* end = std::to_chars(digits, digits + sizeof digits, scaled).ptr;
   std::string kept(digits, end);

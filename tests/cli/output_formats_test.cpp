@@ -63,8 +63,8 @@ TEST(ExportFormatsTest, JsonStringsEscapeQuotesBackslashesAndControlCharacters) 
       {"back\\slash", R"("back\\slash")"},
       {std::string("\x01\x1f\t\n", 4), R"("\u0001\u001f\u0009\u000a")"},
       {std::string("nul\0x", 5), R"("nul\u0000x")"},
-      {"\x7f/", "\"\x7f/\""},                           // DEL and the slash need no escape
-      {"\xc3\x9c" "rk", "\"\xc3\x9c" "rk\""},           // UTF-8 stays as it is
+      {"\x7f/", "\"\x7f/\""},            // DEL and the slash need no escape
+      {"\xc3\x9crk", "\"\xc3\x9crk\""},  // UTF-8 stays as it is
   };
   for (const auto& c : cases) EXPECT_EQ(cli::JsonString(c.Text), c.Json) << c.Text;
 }
@@ -93,7 +93,7 @@ class ListTableTest : public ::testing::Test {
     if (count > 0) nodes[count - 1].Next = &p;
     ++count;
   }
-  std::string Table(std::vector<bool> shown) {
+  std::string Table(const std::vector<bool>& shown) {
     std::string text;
     cli::OutputStream out(text);
     cli::WriteListTable(&nodes[0], shown, cli::Point{}, out);

@@ -37,6 +37,18 @@ done
 export DISPLAY=":$(head -1 "$E2E_TMP/display")"
 mkdir -p "$E2E_TMP/dump"
 
+# wait_for_text TEXT [SECONDS]: as in lib.sh, but bounded by the clock, since reading
+# xterm's screen back takes a round trip through the X server of its own.
+wait_for_text() {
+  local text=$1 limit=${2:-10}
+  local end=$((SECONDS + limit))
+  while [ "$SECONDS" -le "$end" ]; do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "\"$text\" did not appear within ${limit}s"
+}
+
 WINDOW=""
 EXITFILE=""
 # start_xterm COLUMNS ROWS FOLDER: Sternkat on the sample catalogue in a new xterm.
@@ -65,7 +77,21 @@ start_xterm() {
     tries=$((tries - 1))
   done
   [ -n "$WINDOW" ] || fail "xterm did not open a window"
-  xdotool windowfocus --sync "$WINDOW" 2> /dev/null
+  focus_xterm
+}
+
+# focus_xterm: gives xterm the keyboard (X input goes to the focused window), and waits,
+# within bounds, until the X server says it has it: a window found before it is mapped
+# cannot take the focus yet.
+focus_xterm() {
+  local tries=50
+  while [ "$tries" -gt 0 ]; do
+    timeout 2 xdotool windowfocus --sync "$WINDOW" 2> /dev/null
+    [ "$(timeout 2 xdotool getwindowfocus 2> /dev/null)" = "$WINDOW" ] && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  fail "xterm did not get the keyboard focus"
 }
 
 stop_xterm() {
@@ -77,7 +103,8 @@ stop_xterm() {
 # screen_text (for the helpers of lib.sh): what xterm shows, row by row.
 screen_text() {
   rm -f "$E2E_TMP/dump/"*
-  xdotool key --clearmodifiers ctrl+F12 2> /dev/null
+  [ "$(timeout 2 xdotool getwindowfocus 2> /dev/null)" = "$WINDOW" ] || focus_xterm
+  timeout 5 xdotool key --clearmodifiers ctrl+F12 2> /dev/null
   local tries=40 file
   while [ "$tries" -gt 0 ]; do
     file=$(ls "$E2E_TMP/dump/" 2> /dev/null | head -1)
@@ -106,7 +133,8 @@ eventually() {
 # key KEY: an X key press (xdotool's names: Right, F4, space, Escape, 0), then the screen
 # settles.
 key() {
-  xdotool key --clearmodifiers "$1" 2> /dev/null
+  [ "$(timeout 2 xdotool getwindowfocus 2> /dev/null)" = "$WINDOW" ] || focus_xterm
+  timeout 5 xdotool key --clearmodifiers "$1" 2> /dev/null
   sleep 0.3
   wait_for_stable
 }
@@ -117,7 +145,7 @@ right_click() {
   eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
   local x=$(((2 * $1 - 1) * WIDTH / (2 * COLUMNS)))
   local y=$(((2 * $2 - 1) * HEIGHT / (2 * ROWS)))
-  xdotool mousemove --window "$WINDOW" "$x" "$y" click 3 2> /dev/null
+  timeout 5 xdotool mousemove --window "$WINDOW" "$x" "$y" click 3 2> /dev/null
   sleep 0.3
   wait_for_stable
 }

@@ -188,10 +188,10 @@ TEST_F(DrawObjectsTest, TheIndexDrawsWhatTheWholeListDraws) {
   for (int i = 0; i < 3000; ++i) {
     int32_t x = 0, z = 0;
     switch (i % 4) {
-      case 0: x = pick(-4000, 4000), z = pick(-4000, 4000); break;       // around the origin
-      case 1: x = pick(Min, Max), z = pick(-3000, 3000); break;          // along X
-      case 2: x = pick(Max - 4000, Max), z = pick(-150, 150); break;     // at the top of X
-      default: x = pick(Min, Min + 4000), z = pick(-150, 150); break;    // and at its bottom
+      case 0: x = pick(-4000, 4000), z = pick(-4000, 4000); break;     // around the origin
+      case 1: x = pick(Min, Max), z = pick(-3000, 3000); break;        // along X
+      case 2: x = pick(Max - 4000, Max), z = pick(-150, 150); break;   // at the top of X
+      default: x = pick(Min, Min + 4000), z = pick(-150, 150); break;  // and at its bottom
     }
     store::SpaceObject* p = Append(static_cast<store::ObjectKind>(i % store::KindCount), x, 0, z);
     p->PlanetsOrStars = static_cast<int16_t>(i % 6);
@@ -200,9 +200,9 @@ TEST_F(DrawObjectsTest, TheIndexDrawsWhatTheWholeListDraws) {
   }
   const struct {
     int32_t Cx, Cz, D;
-  } views[] = {{0, 0, 1500},          {0, 0, 100},          {0, 0, 6000},
-               {Max - 50, 0, 1500},   {Min + 20, 0, 3000},  {1000, -500, 250},
-               {Max, 0, Max},         {0, 0, Max},          {-7, 3, 1000000000},
+  } views[] = {{0, 0, 1500},           {0, 0, 100},         {0, 0, 6000},
+               {Max - 50, 0, 1500},    {Min + 20, 0, 3000}, {1000, -500, 250},
+               {Max, 0, Max},          {0, 0, Max},         {-7, 3, 1000000000},
                {Max - 2000, 0, -5000}, {Max - 50, 0, 100},  {Min + 30, 0, 150}};
   const starmap::MapObjects indexed = starmap::IndexObjects(store::ListHead);
   for (const auto& v : views) {

@@ -2,13 +2,14 @@
 #include "toolkit/toolkit.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/keyboard.h"
 #include "support/headless_fixture.h"
@@ -57,8 +58,10 @@ std::string ExactlyRounded(double value, int decimals) {
   if (digits[point + 1 + decimals] >= '5') {
     int i = static_cast<int>(kept.size()) - 1;
     while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i < 0) kept.insert(kept.begin(), '1');
-    else ++kept[i];
+    if (i < 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[i];
   }
   std::string text = kept.substr(0, kept.size() - decimals);
   if (decimals > 0) text += "." + kept.substr(kept.size() - decimals);
@@ -68,14 +71,14 @@ std::string ExactlyRounded(double value, int decimals) {
 
 TEST(RealToStrTest, HalvesAreTiesOnlyWhereTheBinaryValueIsExactlyHalfway) {
   std::mt19937_64 random(5);
-  std::vector<double> values = {0.125,  0.375, 2.675,  1.005, 0.005,  999999999.995,
+  std::vector<double> values = {0.125,       0.375,  2.675,   1.005,  0.005,  999999999.995,
                                 1e9 - 0.005, 0.0005, 12.3445, -0.125, -0.004, 99.995};
   // Distances as the list has them, exact ties, and their neighbours on both sides.
   for (int i = 0; i < 5000; ++i) {
     values.push_back(std::sqrt(static_cast<double>(random() % 4000000000000ull)));
     // Sixteenths: halfway at 0 to 3 decimals for some of them.
-    const double tie = static_cast<double>(random() % 1000000) +
-                       static_cast<double>(random() % 16) / 16.0;
+    const double tie =
+        static_cast<double>(random() % 1000000) + static_cast<double>(random() % 16) / 16.0;
     values.push_back(tie);
     values.push_back(std::nextafter(tie, 0.0));
     values.push_back(std::nextafter(tie, 2e9));
