@@ -65,7 +65,7 @@ int RunImport(const CommandLine& line) {
       history::FileImport record(fileName, history::FileKind::Report);
       try {
         std::optional<exchange::ObservedImport> listening;
-        if (!dryRun) listening.emplace(record);
+        if (!dryRun && history::Available()) listening.emplace(record);
         // Read once, so that a pipe is looked at and imported from the same stream: only
         // its first line tells the kinds apart. "-" is standard input, as for other tools.
         exchange::ImportFile file;
