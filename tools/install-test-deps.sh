@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(libgtest-dev libbenchmark-dev libsqlite3-dev tmux python3 python3-pil imagemagick
-  librsvg2-bin xterm xvfb xdotool "$@")
+  librsvg2-bin xterm xvfb xdotool x11-utils mlterm sakura kitty libgl1-mesa-dri fonts-dejavu-core
+  "$@")
 
 if ! command -v dpkg-query > /dev/null || ! command -v apt-get > /dev/null; then
   # No Debian package tools: the tests' libraries must come from the system's own packages.

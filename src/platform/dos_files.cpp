@@ -90,6 +90,13 @@ bool ReadTextBlock(DosFile& file) {
     got = static_cast<size_t>(read);
   } else {
     got = std::fread(into, 1, TextBlock, file.Handle);
+    // A signal that asks to end (SIGTERM while a FIFO's writer is busy) ends now, not when
+    // the writer is done; any other signal only interrupted the read.
+    while (got == 0 && std::ferror(file.Handle) && errno == EINTR) {
+      ServeEndRequest();
+      std::clearerr(file.Handle);
+      got = std::fread(into, 1, TextBlock, file.Handle);
+    }
     if (got == 0 && std::ferror(file.Handle)) {
       file.Buffer.resize(had);
       RunError(ioerror::DiskRead, file.Name);
@@ -119,6 +126,11 @@ void OpenStream(DosFile& file, const std::string& name, const char* mode, bool w
   if (name.empty()) RunError(ioerror::FileNotFound, name);
   errno = 0;
   file.Handle = std::fopen(name.c_str(), mode);
+  // Opening a FIFO waits for its writer; a signal that asks to end ends the wait.
+  while (!file.Handle && errno == EINTR) {
+    ServeEndRequest();
+    file.Handle = std::fopen(name.c_str(), mode);
+  }
   if (!file.Handle) FailWithErrno(name, writing);
   struct stat info {};
   if (!writing && fstat(fileno(file.Handle), &info) == 0 && S_ISDIR(info.st_mode)) {

@@ -2,8 +2,8 @@
 sh in a real pseudo-terminal, whose other side is then closed as a terminal window closes.
 The shell passes the hang-up on and the kernel sends its own, so the program sees two
 SIGHUPs; the session's list must be saved all the same, with no temporary left behind.
-Also SIGTERM while a report comes slowly through a pipe: the end comes at once, not when the
-writer finishes.
+Also SIGTERM while a report comes slowly through a pipe or a named FIFO: the end comes at
+once, not when the writer finishes.
 
 Usage: hangup_check.py STERNKAT DATA-DIR
 """
@@ -85,8 +85,21 @@ class Terminal:
         self.master = -1
 
     def finish(self):
+        """Ends the shell and whatever it left running in its session (a writer still
+        sleeping in the background)."""
         if self.master >= 0:
             os.close(self.master)
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    session = int(f.read().rsplit(")", 1)[1].split()[3])
+            except (OSError, IndexError, ValueError):
+                continue
+            if session == self.pid and int(entry) != self.pid:
+                try:
+                    os.kill(int(entry), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         try:
             os.kill(self.pid, signal.SIGKILL)
         except ProcessLookupError:
@@ -187,7 +200,16 @@ def close_window_test(scratch, shell, place, wanted):
         terminal.finish()
 
 
-def slow_pipe_test(scratch):
+# A report that comes slowly: through a pipe to standard input, or through a named FIFO
+# whose writer has not even opened it yet.
+SLOW_REPORTS = {
+    "slow pipe": b"(sleep 8; cat report.txt) | { sternkat -a; echo $? > rc.txt; }\r",
+    "slow FIFO": b"mkfifo r.fifo; (sleep 8; cat report.txt > r.fifo) & sternkat -a r.fifo;"
+                 b" echo $? > rc.txt\r",
+}
+
+
+def slow_report_test(scratch, name):
     folder = tempfile.mkdtemp(dir=scratch)
     shutil.copy(os.path.join(DATA, "Sternkat.dat"), folder)
     shutil.copy(os.path.join(DATA, "report.txt"), folder)
@@ -195,9 +217,9 @@ def slow_pipe_test(scratch):
         before = f.read()
     terminal = Terminal("sh", folder)
     try:
-        terminal.type(b"(sleep 8; cat report.txt) | { sternkat -a; echo $? > rc.txt; }\r")
+        terminal.type(SLOW_REPORTS[name])
         pid = program_pid(terminal.pid)
-        check("slow pipe: the program runs", pid is not None)
+        check(name + ": the program runs", pid is not None)
         if pid is None:
             return
         terminal.drain(0.5)
@@ -205,7 +227,7 @@ def slow_pipe_test(scratch):
         os.kill(pid, signal.SIGTERM)
         ended = gone(pid, 15)
         took = time.monotonic() - started
-        check("slow pipe: SIGTERM ends the program before the writer is done (%.1f s)" % took,
+        check(name + ": SIGTERM ends the program before the writer is done (%.1f s)" % took,
               ended and took < 5)
         rc_file = os.path.join(folder, "rc.txt")
         for _ in range(100):
@@ -213,9 +235,9 @@ def slow_pipe_test(scratch):
                 break
             time.sleep(0.05)
         rc = open(rc_file).read().strip() if os.path.exists(rc_file) else "none"
-        check("slow pipe: exit code 143 (%s)" % rc, rc == "143")
+        check(name + ": exit code 143 (%s)" % rc, rc == "143")
         with open(os.path.join(folder, "Sternkat.dat"), "rb") as f:
-            check("slow pipe: the catalogue as it was", f.read() == before)
+            check(name + ": the catalogue as it was", f.read() == before)
     finally:
         terminal.finish()
 
@@ -227,7 +249,8 @@ def main():
         for shell in ("bash", "sh"):
             for place in PLACES:
                 close_window_test(scratch, shell, place, wanted)
-        slow_pipe_test(scratch)
+        for name in SLOW_REPORTS:
+            slow_report_test(scratch, name)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if failures:

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -407,8 +408,9 @@ TEST(KeyDecoder, BracketedPasteMarksItsKeysAndDropsTheMarkers) {
       DecodeBytes(decoder, bytes, events);
     }
     EXPECT_EQ(KeysOf(events), keys);
-    std::vector<bool> marks;
-    for (const InputEvent& e : events) marks.push_back(e.Pasted);
+    std::vector<bool> marks(events.size());
+    std::transform(events.begin(), events.end(), marks.begin(),
+                   [](const InputEvent& e) { return e.Pasted; });
     EXPECT_EQ(marks, pasted);
     EXPECT_FALSE(decoder.Pasting);
   }
