@@ -247,8 +247,8 @@ TEST_F(DrawObjectsTest, StampsCopiedIntoABatchAreTheDrawnSymbols) {
     // Crowded around the origin and spread to the screen's edges and beyond.
     const int32_t spread = i % 2 ? 300 : 2400;
     std::uniform_int_distribution<int32_t> at(-spread, spread);
-    store::SpaceObject* p = Append(static_cast<store::ObjectKind>(i % store::KindCount), at(random),
-                                   0, at(random));
+    store::SpaceObject* p =
+        Append(static_cast<store::ObjectKind>(i % store::KindCount), at(random), 0, at(random));
     p->PlanetsOrStars = static_cast<int16_t>(i % 6);
   }
   for (bool withPanel : {false, true}) {
@@ -256,7 +256,8 @@ TEST_F(DrawObjectsTest, StampsCopiedIntoABatchAreTheDrawnSymbols) {
     {
       platform::ClearViewport();
       platform::PixelBatch batch;
-      starmap::DrawObjects(store::ListHead, withPanel ? 240 : 310, 240, 0, 0, 1500, 1500, withPanel);
+      starmap::DrawObjects(store::ListHead, withPanel ? 240 : 310, 240, 0, 0, 1500, 1500,
+                           withPanel);
     }
     const std::string copied = Picture(0, 0, 640, 480);
     StrokeRecorder recorder;
