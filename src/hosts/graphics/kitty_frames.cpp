@@ -69,6 +69,27 @@ std::string PointerPlacementKeys(const KittyPointerFrame& frame) {
          ",Y=" + std::to_string(frame.Y) + ",z=1";
 }
 
+// The pointer's image as a PNG of the few colours it shows: transparent first, so the
+// transparency takes one byte, then each colour used; it goes again on every move where
+// the pointer crosses something drawn, so every byte counts.
+std::string PointerPng(const KittyPointerFrame& frame, const GraphicsPicture& picture) {
+  std::array<int, KittyPointerFrame::Transparent + 1> slot{};
+  slot.fill(-1);
+  slot[KittyPointerFrame::Transparent] = 0;
+  std::vector<imaging::PaletteColor> palette{{0, 0, 0}};
+  std::vector<uint8_t> indices(frame.Pixels.size());
+  for (size_t i = 0; i < frame.Pixels.size(); ++i) {
+    const uint8_t pixel = frame.Pixels[i];
+    if (slot[pixel] < 0) {
+      slot[pixel] = static_cast<int>(palette.size());
+      const platform::Rgb c = picture.Palette[pixel];
+      palette.push_back({c.R, c.G, c.B});
+    }
+    indices[i] = static_cast<uint8_t>(slot[pixel]);
+  }
+  return imaging::EncodeIndexedPngWithTransparency(frame.Width, frame.Height, indices, palette, 0);
+}
+
 }  // namespace
 
 void KittyImageSize(const GraphicsPlacement& place, int& width, int& height) {
@@ -179,12 +200,8 @@ void UpdateKittyPointer(const TerminalGraphicsCaps& caps, int columns, int rows,
   const bool sameImage = shown.Sent.Width == frame.Width && shown.Sent.Height == frame.Height &&
                          shown.Sent.Pixels == frame.Pixels;
   if (!sameImage) {
-    std::vector<imaging::PaletteColor> palette = PaletteOf(picture);
-    palette.push_back({0, 0, 0});
-    out += Transmit(
-        caps, frame.Column, frame.Row, "a=T,f=100," + PointerPlacementKeys(frame),
-        imaging::EncodeIndexedPngWithTransparency(frame.Width, frame.Height, frame.Pixels, palette,
-                                                  KittyPointerFrame::Transparent));
+    out += Transmit(caps, frame.Column, frame.Row, "a=T,f=100," + PointerPlacementKeys(frame),
+                    PointerPng(frame, picture));
   } else if (!shown.Placed || shown.Sent.Column != frame.Column || shown.Sent.Row != frame.Row ||
              shown.Sent.X != frame.X || shown.Sent.Y != frame.Y) {
     out += PlaceCursorForPicture(frame.Column, frame.Row, caps.InTmux);

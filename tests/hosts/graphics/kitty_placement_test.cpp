@@ -25,17 +25,20 @@ std::string KittyPayload(const std::string& frame) {
 }
 
 // Python's imaging library reads the PNG in Payload: "width height" on the first line, then
-// each pixel as one byte, its palette index, or 255 where it is fully transparent.
-std::string ReadPng(const std::string& payload) {
+// each pixel as one byte, its palette index, or 255 where it is fully transparent; with Rgba
+// as four bytes, its colour and opacity (0, 0, 0, 0 where it is transparent).
+std::string ReadPng(const std::string& payload, bool rgba = false) {
   testing_support::ScratchFolder folder;
   testing_support::WriteFile("payload", payload);
   return testing_support::RunPython(
       "import sys, base64, io\nfrom PIL import Image\n"
       "im = Image.open(io.BytesIO(base64.b64decode(open(sys.argv[1]).read(), validate=True)))\n"
-      "im.load()\nalpha = im.convert(\"RGBA\").getdata(3)\n"
+      "im.load()\nrgba = im.convert(\"RGBA\")\nalpha = rgba.getdata(3)\n"
       "px = bytes(255 if a == 0 else p for p, a in zip(im.getdata(), alpha))\n"
+      "if sys.argv[2] == \"rgba\":\n"
+      "    px = b\"\".join(bytes(c) if c[3] else bytes(4) for c in rgba.getdata())\n"
       "sys.stdout.write(\"%d %d\\n\" % im.size)\nsys.stdout.flush()\nsys.stdout.buffer.write(px)",
-      "payload");
+      std::string("payload ") + (rgba ? "rgba" : "index"));
 }
 
 TEST(KittyPlacement, APictureThatMustShrinkIsSentReducedWithEveryLineKept) {
@@ -221,14 +224,18 @@ TEST(KittyPlacement, AMovedPointerMovesItsPlacementAndSendsItsImageOnlyWhenItCha
   if (!testing_support::HavePil()) GTEST_SKIP() << "python3 with PIL is missing";
   const hosts::KittyPointerFrame expected =
       hosts::KittyPointerOver(caps, 120, 40, BlackPicture(), Arrow(300, 200));
-  const std::string out = ReadPng(image);
+  const std::string out = ReadPng(image, true);
   const size_t eol = out.find('\n');
   EXPECT_EQ(out.substr(0, eol),
             std::to_string(expected.Width) + " " + std::to_string(expected.Height));
   std::string pixels;
-  for (uint8_t p : expected.Pixels) pixels += static_cast<char>(p == 16 ? 255 : p);
+  for (uint8_t p : expected.Pixels) {
+    const platform::Rgb c = p == hosts::KittyPointerFrame::Transparent ? platform::Rgb{} : Vga[p];
+    pixels += {static_cast<char>(c.R), static_cast<char>(c.G), static_cast<char>(c.B),
+               static_cast<char>(p == hosts::KittyPointerFrame::Transparent ? 0 : 255)};
+  }
   EXPECT_EQ(out.substr(eol + 1), pixels);
-  EXPECT_NE(pixels.find('\x0f'), std::string::npos);
+  EXPECT_NE(pixels.find("\xff\xff\xff\xff"), std::string::npos);
 }
 
 }  // namespace
