@@ -11,7 +11,10 @@
 
 namespace cli {
 
-void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
+namespace {
+
+// Takes the catalogue --katalog names; one that is not there ends the call with error 2.
+void NameCatalogue(const CommandLine& line) {
   if (line.Has("--katalog")) {
     if (line.Value("--katalog").empty()) throw UsageError("--katalog braucht einen Dateinamen.");
     store::SetDataFilePath(line.Value("--katalog"));
@@ -27,6 +30,12 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
       throw missing;
     }
   }
+}
+
+}  // namespace
+
+void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
+  NameCatalogue(line);
   // A command that saves holds the catalogue as the program does; one that only reads needs
   // no lock, since a save replaces the whole file at once.
   if (forSaving) store::LockCatalogue();
@@ -36,6 +45,11 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
               << " nicht gefunden, der Katalog ist leer.\n";
   // A command edits nothing by hand; a catalogue changed elsewhere is recorded now.
   history::CatalogueLoaded(history::Start::Loaded, false, forSaving);
+}
+
+void CheckCatalogueForHistory(const CommandLine& line) {
+  NameCatalogue(line);
+  if (!history::CatalogueSeenAsItIs()) OpenCatalogue(line, false, true);
 }
 
 void RefuseCatalogueAsOutput(const std::string& output) {

@@ -15,6 +15,9 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet);
 // catalogue, one of its backups or its lock, by any name: writing it would replace the
 // catalogue or its safety copies. "" (standard output) is always fine.
 void RefuseCatalogueAsOutput(const std::string& output);
+// For a question to the history that needs no list: the catalogue is loaded (and a change
+// from elsewhere recorded) only when the data file is not the one the history last saw.
+void CheckCatalogueForHistory(const CommandLine& line);
 // Writes the list back to the catalogue, as quitting does.
 void SaveCatalogue();
 

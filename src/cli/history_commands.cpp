@@ -23,7 +23,10 @@ namespace {
 // before the question is answered.
 void OpenForQuestion(const CommandLine& line) {
   RequireHistory(line.Command);
-  OpenCatalogue(line, false, true);
+  if (line.Command == "--neu")
+    OpenCatalogue(line, false, true);  // its rows are the list's
+  else
+    CheckCatalogueForHistory(line);
 }
 
 std::string FileOf(const history::Event& event) { return event.File.empty() ? "-" : event.File; }
@@ -85,7 +88,8 @@ std::string ChangesText(const history::ObjectState& before, const history::Objec
 
 void RequireHistory(const std::string& what) {
   if (!history::Available())
-    throw UsageError(what + " braucht den Verlauf, und dieser Sternkat wurde ohne SQLite gebaut.");
+    throw UsageError(what + " braucht den Verlauf, und dieser Sternkat führt keinen (ohne SQLite "
+                     "gebaut oder STERNKAT_VERLAUF=aus).");
 }
 
 int RunEvents(const CommandLine& line) {

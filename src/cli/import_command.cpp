@@ -1,6 +1,7 @@
 // --import: turn reports and exchange files merged into the catalogue in the order given,
 // one line of counts per file, and one save at the end.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,8 @@ int RunImport(const CommandLine& line) {
       // The history hears what the import merged; it records it once the save succeeded.
       history::FileImport record(fileName, history::FileKind::Report);
       try {
-        exchange::ObservedImport listening(record);
+        std::optional<exchange::ObservedImport> listening;
+        if (history::Available()) listening.emplace(record);
         // Read once, so that a pipe is looked at and imported from the same stream: only
         // its first line tells the kinds apart. "-" is standard input, as for other tools.
         exchange::ImportFile file;

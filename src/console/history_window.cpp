@@ -47,7 +47,8 @@ std::vector<std::string> WindowLines(const store::SpaceObject& object) {
       IntToStr(object.X) + "/" + IntToStr(object.Y) + "/" + IntToStr(object.Z);
   std::vector<std::string> lines = {"Verlauf von " + position, RepeatStr("-", 20), ""};
   if (!history::Available()) {
-    lines.push_back("Dieser Sternkat wurde ohne Verlauf gebaut (SQLite fehlte).");
+    lines.push_back("Dieser Sternkat f\x81hrt keinen Verlauf (ohne SQLite gebaut oder");
+    lines.push_back("STERNKAT_VERLAUF=aus).");
     return lines;
   }
   const std::vector<history::ObjectEntry> entries =

@@ -44,7 +44,6 @@ CREATE TABLE sightings (
   outcome TEXT NOT NULL
 );
 CREATE INDEX sightings_by_position ON sightings(x, y, z);
-CREATE INDEX sightings_by_event ON sightings(event);
 CREATE TABLE track (
   event INTEGER NOT NULL REFERENCES events(nr),
   step INTEGER NOT NULL,
@@ -73,7 +72,8 @@ std::string FreeAsideName(const std::string& path) {
 
 sqlite3* OpenFile(const std::string& path, int flags) {
   sqlite3* db = nullptr;
-  const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // One thread: SQLite's own mutexes would only cost time.
+  const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     sqlite3_close(db);

@@ -43,6 +43,10 @@ void FileImport::ShipPosition(int32_t x, int32_t y, int32_t z) {
 
 void RecordedImport(const std::string& fileName, FileKind kind,
                     const std::function<void()>& import) {
+  if (!Available()) {
+    import();
+    return;
+  }
   ImportStarting();
   FileImport record(fileName, kind);
   {

@@ -18,7 +18,8 @@
 
 namespace history {
 
-// Whether this program was built with the history.
+// Whether this program keeps the history: built with SQLite, and not switched off for the
+// run (STERNKAT_VERLAUF=aus).
 bool Available();
 
 // The database of the catalogue now named: NAME.db beside the data file, beside the file a
@@ -39,6 +40,10 @@ enum class Start {
 // catalogue's lock held, or with Locked false: a command that only reads then takes the
 // lock for that record alone, and leaves it when another Sternkat holds it.
 void CatalogueLoaded(Start start, bool handEditsPossible, bool locked);
+
+// Whether the data file is, by its stamp (inode, size, time of change), the very file the
+// history last saw: then a question that needs no list need not load the catalogue.
+bool CatalogueSeenAsItIs();
 
 // An import into the list is about to run: the hand edits made before it are set aside,
 // so that the import's own changes never count as hand edits.

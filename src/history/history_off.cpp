@@ -7,6 +7,7 @@ namespace history {
 bool Available() { return false; }
 std::string DatabasePath() { return {}; }
 void CatalogueLoaded(Start, bool, bool) {}
+bool CatalogueSeenAsItIs() { return true; }
 void ImportStarting() {}
 void ImportFinished(FileImport&&) {}
 void CatalogueSaved() {}

@@ -137,10 +137,10 @@ std::optional<int64_t> LastImportEvent() {
 std::vector<exchange::Coordinates> FirstSeenSince(int64_t since) {
   std::vector<exchange::Coordinates> found;
   Asking([&](Database& db) {
+    // One pass over the position index; an index by event as well would make every
+    // import's record slower for the sake of this one question.
     Statement rows = db.Prepare(
-        "SELECT DISTINCT s.x, s.y, s.z FROM sightings s WHERE s.event >= ?1 AND NOT EXISTS "
-        "(SELECT 1 FROM sightings t WHERE t.x = s.x AND t.y = s.y AND t.z = s.z "
-        "AND t.event < ?1)");
+        "SELECT x, y, z FROM sightings GROUP BY x, y, z HAVING min(event) >= ?1");
     rows.Bind(1, since);
     while (rows.Step())
       found.push_back({static_cast<int32_t>(rows.Int(0)), static_cast<int32_t>(rows.Int(1)),

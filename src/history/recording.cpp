@@ -2,6 +2,7 @@
 // the save the imports and hand edits in the order they happened, in one transaction.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "history/database.h"
@@ -9,6 +10,7 @@
 #include "history/session.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/program_dir.h"
 #include "store/data_file.h"
 
 namespace history {
@@ -16,6 +18,15 @@ namespace history {
 namespace {
 
 constexpr const char* FingerprintKey = "catalogue_fingerprint";
+// The data file's stamp when the history last saw it: while it is the same, the
+// catalogue is, and no start or question needs to work out its fingerprint.
+constexpr const char* StampKey = "catalogue_stamp";
+
+// Remembers the catalogue the history has now seen.
+void NoteCatalogue(Database& db, uint64_t fingerprint) {
+  db.SetMeta(FingerprintKey, std::to_string(fingerprint));
+  db.SetMeta(StampKey, platform::FileStamp(store::DataFilePath()));
+}
 
 // Hand edits found between two imports (or before the save).
 struct HandChanges {
@@ -157,7 +168,7 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
       Statement insert = db.Prepare(InsertSighting);
       for (const Change& c : changes) InsertRow(insert, event, c.State, OutcomeName(c.What));
     }
-    db.SetMeta(FingerprintKey, std::to_string(fingerprint));
+    NoteCatalogue(db, fingerprint);
     db.Execute("COMMIT");
   } catch (...) {
     db.Execute("ROLLBACK");
@@ -219,7 +230,7 @@ void WriteSession(Database& db) {
           InsertRow(sighting, handEvent, c.State, OutcomeName(c.What));
       }
     }
-    db.SetMeta(FingerprintKey, std::to_string(FingerprintOfList()));
+    NoteCatalogue(db, FingerprintOfList());
     db.Execute("COMMIT");
   } catch (...) {
     try {
@@ -262,6 +273,25 @@ bool IsKnown(uint64_t fingerprint, bool locked) {
   return known ? *known == std::to_string(fingerprint) : !store::ListHead->Next;
 }
 
+// Whether the data file is, by its stamp, the one the history last saw.
+bool StampKnown(bool locked) {
+  std::unique_ptr<Database> reader = OpenKnown(locked);
+  const std::string stamp = platform::FileStamp(store::DataFilePath());
+  return reader && !stamp.empty() && reader->Meta(StampKey) == stamp;
+}
+
+// The same catalogue in a file of another stamp (copied back unchanged, touched): the
+// stamp is renewed so that the next question is spared the fingerprint. Only a convenience,
+// so a failure is not worth a word.
+void RenewStamp() {
+  try {
+    std::unique_ptr<Database> db = Database::Open(DatabasePath(), Database::Purpose::Reading);
+    if (db && db->Meta(FingerprintKey)) db->SetMeta(StampKey, platform::FileStamp(store::DataFilePath()));
+  } catch (const DatabaseError&) {
+  } catch (const NewerVersion&) {
+  }
+}
+
 // Opens the history for writing; none, with a warning, where it cannot.
 std::unique_ptr<Database> OpenForWriting(std::string_view notRecorded) {
   try {
@@ -278,10 +308,18 @@ std::unique_ptr<Database> OpenForWriting(std::string_view notRecorded) {
 
 }  // namespace
 
-bool Available() { return true; }
+bool Available() {
+  // A player may run without the history for a while: STERNKAT_VERLAUF=aus.
+  static const bool on = [] {
+    const char* setting = std::getenv("STERNKAT_VERLAUF");
+    return !(setting && std::string_view(setting) == "aus");
+  }();
+  return on;
+}
 
 void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
   EndSession();
+  if (!Available()) return;
   session.Active = true;
   session.HandEditsPossible = handEditsPossible;
   if (handEditsPossible) session.Baseline = StateOfList();
@@ -296,8 +334,12 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
     }
     // Nothing is written (not even a new file) while the catalogue is the one the history
     // last saw.
+    if (StampKnown(locked)) return;
     const uint64_t fingerprint = FingerprintOfList();
-    if (IsKnown(fingerprint, locked)) return;
+    if (IsKnown(fingerprint, locked)) {
+      RenewStamp();
+      return;
+    }
     // A command that only reads takes the lock for this record; when another Sternkat
     // holds it, that one has recorded the change at its own start.
     if (!locked && !store::LockDataFile()) return;
@@ -308,6 +350,17 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
   } catch (const DatabaseError& error) {
     if (error.Corrupt() && locked) MoveBrokenAside();
     WarnFailure(error, OutsideNotRecorded);
+  }
+}
+
+bool CatalogueSeenAsItIs() {
+  if (!Available()) return true;
+  try {
+    return StampKnown(false);
+  } catch (const NewerVersion&) {
+    return true;  // nothing can be recorded in it anyway
+  } catch (const DatabaseError&) {
+    return false;  // the full look says what is wrong
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -59,6 +60,14 @@ std::string ProgramDirectory() {
 bool RegularFileExists(const std::string& name) {
   struct stat info {};
   return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FileStamp(const std::string& name) {
+  struct stat info {};
+  if (name.empty() || stat(name.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
 }
 
 bool FileReadable(const std::string& name) {

@@ -17,5 +17,8 @@ std::string ProgramDirectory();
 bool FileReadable(const std::string& name);
 // True when Name is not empty and names a regular file, readable or not.
 bool RegularFileExists(const std::string& name);
+// What tells one version of a file from another without reading it: device, inode, size
+// and the time of its last change to the nanosecond, as one text; "" for no such file.
+std::string FileStamp(const std::string& name);
 
 }  // namespace platform
