@@ -81,7 +81,8 @@ void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, b
     auto intoBlock = [](int s, double terminal, int shown, int screen) {
       if (shown >= screen || terminal < 0) return s;
       const int t = static_cast<int>(terminal);
-      return std::clamp(s, (t * screen + shown - 1) / shown, ((t + 1) * screen + shown - 1) / shown - 1);
+      return std::clamp(s, (t * screen + shown - 1) / shown,
+                        ((t + 1) * screen + shown - 1) / shown - 1);
     };
     sx = intoBlock(sx, px - place.Left, place.Width, ScreenW);
     sy = intoBlock(sy, py - place.Top, place.Height, ScreenH);
