@@ -34,30 +34,32 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests once more, unit and end-to-end, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the end-to-end cases under address-space limits need the plain
+# build: ctest -L limits there).
 sanitize:
 	cmake -S . -B build-sanitize -DSTERNKAT_SANITIZE=ON -DSTERNKAT_BENCHMARKS=OFF
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every benchmark program and script the build put into bench/, one after another.
 bench: build
 	@for b in $(BUILD)/bench/*; do if [ -f $$b ] && [ -x $$b ]; then $$b || exit 1; fi; done
 
-# The fuzz targets (clang's libFuzzer with both sanitizers), each FUZZ_SECONDS long from its
-# seeds in fuzz/seeds/; what the runs find is kept in build-fuzz/corpus/, a crash's input
-# in build-fuzz/. The paths are absolute: the targets work in a scratch folder of their own.
+# The fuzz targets (clang's libFuzzer with both sanitizers), side by side, each FUZZ_SECONDS
+# long from the corpus kept in fuzz/corpus/; what the runs find beyond it lands in
+# build-fuzz/found/, a crash's input in build-fuzz/. `make fuzz-corpus` adds the finds that
+# reach new code to fuzz/corpus/, to be committed.
 FUZZ_SECONDS ?= 5
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSTERNKAT_FUZZ=ON \
 	  -DSTERNKAT_TESTS=OFF -DSTERNKAT_BENCHMARKS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	@for t in build-fuzz/fuzz/*_fuzz; do n=$$(basename $$t); mkdir -p build-fuzz/corpus/$$n; \
-	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(CURDIR)/build-fuzz/$$n- $(CURDIR)/build-fuzz/corpus/$$n \
-	    $(CURDIR)/fuzz/seeds/$$n > build-fuzz/$$n.log 2>&1 || { tail -50 build-fuzz/$$n.log; exit 1; }; \
-	  echo "$$n: $$(grep -o 'number_of_executed_units: *[0-9]*' build-fuzz/$$n.log | \
-	    grep -o '[0-9]*$$') runs"; done
+	tools/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+.PHONY: fuzz-corpus
+fuzz-corpus: fuzz
+	tools/fuzz.sh --merge build-fuzz
 
 # clang-format and clang-tidy on the C++ files changed since the branch left main.
 .PHONY: lint

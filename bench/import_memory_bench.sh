@@ -28,20 +28,27 @@ while size > 0:
 PY
 }
 
-# Peak resident memory (KiB) of the import of SIZE bytes through a pipe.
+# Peak resident memory (KiB) of the import of SIZE bytes through a pipe, with the options
+# given after SIZE; each import starts from an empty catalogue.
 peak() {
-  generate "$1" | python3 -c '
+  local size=$1
+  shift
+  rm -rf Sternkat.*
+  generate "$size" | python3 -c '
 import resource, subprocess, sys
-subprocess.run([sys.argv[1], "--import", "--probe", "/dev/stdin"], check=True,
-               stdout=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$sternkat"
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$sternkat" --import "$@" /dev/stdin
 }
 
-small=$(peak 2000)
-printf '%-28s %8d KiB\n' "report of 2 KB" "$small"
-for size in 1000000 100000000 1000000000; do
-  kib=$(peak $size)
-  awk -v s=$size -v k="$kib" -v b="$small" 'BEGIN {
-    printf "%-28s %8d KiB   %.2f x the small report\n", sprintf("report of %d MB", s / 1e6), k, k / b
-  }'
+# --probe saves nothing and so keeps no history; the plain import saves, and its history
+# keeps every sighting of the file until the save.
+for mode in --probe --bericht; do
+  small=$(peak 2000 $mode)
+  printf 'sternkat --import %-9s report of 2 KB   %8d KiB\n' "$mode" "$small"
+  for size in 1000000 100000000 1000000000; do
+    kib=$(peak $size $mode)
+    awk -v s=$size -v k="$kib" -v b="$small" -v m="$mode" 'BEGIN {
+      printf "sternkat --import %-9s report of %4d MB %8d KiB   %6.2f x the small report\n", m, s / 1e6, k, k / b
+    }'
+  done
 done

@@ -1,16 +1,16 @@
 // The exchange import on any file, with an export and re-import round trip: what one
 // Sternkat exports, another imports into the same objects and exports again line for line
 // (the import puts each object behind the head, so the order turns round). An export
-// whose code page 437 bytes happen to form UTF-8 is read back as UTF-8, as the import reads
-// any UTF-8 file; its lines come back converted.
+// whose code page 437 bytes happen to look like UTF-8 or Windows-1252 is read back so, as
+// the import reads any such file; its lines come back as the import reads them.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_file.h"
+#include "exchange/import_text.h"
 #include "fuzz_support.h"
-#include "platform/cp437.h"
 
 namespace {
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -22,6 +22,18 @@ std::vector<std::string> SortedLines(const std::string& text) {
     at = end + 2;
   }
   std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The text's lines as an import reads them, each ended by CR LF again.
+std::string AsImported(const std::string& text) {
+  fuzz_support::WriteFile("gelesen.exp", reinterpret_cast<const uint8_t*>(text.data()),
+                          text.size());
+  exchange::ImportFile file;
+  exchange::OpenImportFile(file, "gelesen.exp");
+  std::string lines;
+  while (!platform::Eof(file.File)) lines += exchange::ReadImportLine(file) + "\r\n";
+  platform::Close(file.File);
   return lines;
 }
 }  // namespace
@@ -41,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::FreshRun();
   exchange::ImportExchangeFile();
   exchange::ExportObjects();
-  std::string expected = exported, converted;
-  if (platform::LooksLikeUtf8(exported) && platform::Utf8ToCp437(exported, converted))
-    expected = converted;
-  if (SortedLines(fuzz_support::ReadFile("sternkat.exp")) != SortedLines(expected))
+  if (SortedLines(fuzz_support::ReadFile("sternkat.exp")) != SortedLines(AsImported(exported)))
     Fail("export, import, export");
   return 0;
 }

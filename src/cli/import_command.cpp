@@ -61,10 +61,11 @@ int RunImport(const CommandLine& line) {
       // Control bytes in a name would reach the terminal as commands.
       const std::string shownName = platform::EscapedForTerminal(fileName);
       // The history hears what the import merged; it records it once the save succeeded.
+      // A trial run saves nothing, so it has nothing to tell.
       history::FileImport record(fileName, history::FileKind::Report);
       try {
         std::optional<exchange::ObservedImport> listening;
-        if (history::Available()) listening.emplace(record);
+        if (!dryRun && history::Available()) listening.emplace(record);
         // Read once, so that a pipe is looked at and imported from the same stream: only
         // its first line tells the kinds apart. "-" is standard input, as for other tools.
         exchange::ImportFile file;

@@ -18,6 +18,10 @@ class Host {
   virtual void PollInput() = 0;
   // Blocks until input has been delivered or the timeout has passed (negative: no limit).
   virtual void WaitForInput(int timeoutMs) = 0;
+  // The program looked for a key and none was there, nor any left in the buffer: it has
+  // done what the input so far asked for. A host may let a test know (the terminal host's
+  // mark for the end-to-end tests).
+  virtual void AwaitingInput() {}
   // A pause that animates: real time in a terminal, none in a scripted run.
   virtual void Sleep(unsigned milliseconds) = 0;
   // Whether a mouse (and so a mouse driver) is there.

@@ -27,7 +27,9 @@ bool KeyPressed() {
   Host& host = ActiveHost();
   host.Present();
   host.PollInput();
-  return !buffer.empty();
+  if (!buffer.empty()) return true;
+  host.AwaitingInput();
+  return false;
 }
 
 uint8_t ReadKey() {

@@ -178,10 +178,13 @@ grep -q '^sternkat: latin1.txt: kein Objekt im Bericht gefunden$' "$dir/err.txt"
 run "$dir" --import --probe --kodierung=ebcdic latin1.txt
 [ "$(code "$dir")" = 64 ] || fail "--kodierung ebcdic gave $(code "$dir")"
 # Input is read as a stream: 300 MB of zeros (one endless line) pass through 100 MB of
-# address space, as they would through cat.
-(cd "$dir" && head -c 300000000 /dev/zero | (ulimit -v 100000 && "$sternkat" --import --probe /dev/stdin) > out.txt 2> err.txt)
-grep -q '^/dev/stdin: 0 neu, 0 verfeinert, 0 unverändert$' "$dir/out.txt" ||
-  fail "300 MB of zeros in 100 MB of memory: $(cat "$dir/out.txt") $(cat "$dir/err.txt")"
+# address space, as they would through cat. (Address-space limits need a build without
+# AddressSanitizer, which reserves more than they allow; CI runs both builds.)
+if [ -z "${STERNKAT_E2E_SANITIZED:-}" ]; then
+  (cd "$dir" && head -c 300000000 /dev/zero | (ulimit -v 100000 && "$sternkat" --import --probe /dev/stdin) > out.txt 2> err.txt)
+  grep -q '^/dev/stdin: 0 neu, 0 verfeinert, 0 unverändert$' "$dir/out.txt" ||
+    fail "300 MB of zeros in 100 MB of memory: $(cat "$dir/out.txt") $(cat "$dir/err.txt")"
+fi
 
 # --katalog names the catalogue; a save keeps the previous one as .bak; a catalogue that
 # another Sternkat holds is left alone with 75.
@@ -353,7 +356,8 @@ grep -q '^BH;4;5;6' "$dir/out.txt" || fail "an import whose reader stopped early
 # Memory that runs out during an import ends with the memory screen on standard error and
 # 255, wherever it runs out; never with an abort.
 awk 'BEGIN { for (i = 1; i <= 100000; i++) printf "BH;%d;1;1\r\n", i }' > "$dir/gross.exp"
-for limit in 16000 18000 20000 22000 24000 26000; do
+[ -n "${STERNKAT_E2E_SANITIZED:-}" ] && limits="" || limits="16000 18000 20000 22000 24000 26000"
+for limit in $limits; do
   (cd "$dir" && ulimit -v $limit && "$sternkat" --import --probe gross.exp > out.txt 2> err.txt; echo $? > code.txt)
   if [ "$(code "$dir")" = 134 ] || grep -q 'terminate called' "$dir/err.txt"; then
     fail "out of memory at $limit KiB: $(code "$dir") $(head -2 "$dir/err.txt")"

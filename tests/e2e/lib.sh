@@ -69,6 +69,8 @@ start_sternkat() {
     echo "cd $(printf %q "$folder") || exit 99"
     echo "unset COLORTERM STERNKAT_SCRIPT STERNKAT_SCREEN STERNKAT_COLORS STERNKAT_NO_MOUSE ESCDELAY"
     echo "export TERM=$(printf %q "$term") LANG=C.UTF-8 LC_ALL=C.UTF-8"
+    # The program marks each wait for input in the pane's title (see keys_taken).
+    echo "export STERNKAT_IDLE_MARK=1"
     printf '%q' "$E2E_BINARY"
     for arg in "$@"; do printf ' %q' "$arg"; done
     echo
@@ -189,18 +191,32 @@ type_key() {
   esac
 }
 
+# keys_taken: the keys and mouse events the program had taken when it last began to wait
+# for input with none left. With STERNKAT_IDLE_MARK set it puts "sternkat-idle-N" into the
+# terminal's title then, after all it drew; tmux takes the title in order with the screen,
+# so once N has grown past a key that key is handled and its screen complete. 0 before the
+# first such wait.
+keys_taken() {
+  local title
+  title=$(tmux_cmd display -p -t "$E2E_SESSION" '#{pane_title}' 2> /dev/null)
+  case $title in
+    sternkat-idle-*) echo "${title#sternkat-idle-}" ;;
+    *) echo 0 ;;
+  esac
+}
+
 # send_key KEY: types one key (a tmux key name such as Escape, Enter, F1, Up, or one
-# character), then waits for the screen to change (at most 2 s: some keys change
-# nothing) and to settle.
+# character), then waits until the program has taken it and waits for input again, or has
+# ended (at most 20 s). A key that changes nothing costs no more than one that does. Keys
+# typed ahead with type_key count as taken before it: send the last of them with send_key.
 send_key() {
-  local before tries=40
-  before=$(screen_text)
+  local before deadline=$((SECONDS + 20))
+  before=$(keys_taken)
   type_key "$1"
-  while [ "$tries" -gt 0 ] && [ "$(screen_text)" = "$before" ] && ! program_ended; do
-    sleep 0.05
-    tries=$((tries - 1))
+  until [ "$(keys_taken)" -gt "$before" ] || program_ended; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not take the key $1 within 20 s"
+    sleep 0.02
   done
-  wait_for_stable
 }
 
 # type_text TEXT: types the characters one after the other.

@@ -44,6 +44,12 @@ grep -qF 'Bogus\x1b]0;PWN\x07' err.txt || fail "bad script line not shown escape
 ! grep -q $'\e' err.txt || fail "bad script line sent an escape byte"
 
 # Two million records under a limit of 150 MB: the memory screen, 255, the file untouched.
+# AddressSanitizer reserves far more address space than any such limit allows, so a
+# sanitized build leaves this to the plain one (CI runs both).
+if [ -n "${STERNKAT_E2E_SANITIZED:-}" ]; then
+  echo "scripted runs: ok (the memory limit needs a build without the sanitizers)"
+  exit 0
+fi
 head -c $((48 * 2000000)) /dev/zero > Sternkat.dat
 before=$(md5sum Sternkat.dat | cut -d' ' -f1)
 set +e

@@ -82,33 +82,8 @@ for term in tmux-256color screen; do
   expect_restored "$term -k n"
 done
 
-# "-k", j (lower case): the old data is not read and is emptied when quitting at once.
-dir=$(new_folder)
-head -c 96 /dev/zero > "$dir/Sternkat.dat"
-start_sternkat "$dir" tmux-256color -k
-wait_for_text "chen (J/N)?"
-send_key j
-wait_for_stable
-check "-k j: no message about the data file" screen_lacks "nicht gefunden"
-quit_browser
-code=$(wait_for_exit) || exit 1
-check "-k j: exit code 0" [ "$code" = 0 ]
-check "-k j: data file emptied" [ "$(file_size "$dir/Sternkat.dat")" = 0 ]
-expect_restored "-k j"
-
-# "-K" and "-kx" are no wipe: the data file is loaded (here: it is missing).
-for arg in -K -kx; do
-  dir=$(new_folder)
-  start_sternkat "$dir" tmux-256color "$arg"
-  wait_for_text "Sternkat-Datendatei nicht gefunden!"
-  check "$arg: no wipe question" screen_lacks "(J/N)"
-  send_key Space
-  quit_browser
-  code=$(wait_for_exit) || exit 1
-  check "$arg: exit code 0" [ "$code" = 0 ]
-  check "$arg: data file written" [ "$(file_size "$dir/Sternkat.dat")" = 0 ]
-  expect_restored "$arg"
-done
+# What "-k j", "-K" and "-kx" do to the data file is the unit tests' (StartupTest); here
+# only what a real terminal adds.
 
 # A data file of 100 bytes is no whole number of records: read error 100, file untouched.
 dir=$(new_folder)

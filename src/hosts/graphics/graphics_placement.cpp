@@ -74,6 +74,19 @@ void MapMouseToScreen(const TerminalGraphicsCaps& caps, int columns, int rows, b
   double py = pixels ? y - caps.PixelOrigin + 0.5 : (y - 0.5) * place.CellHeight;
   int sx = static_cast<int>(std::floor((px - place.Left) * ScreenW / place.Width));
   int sy = static_cast<int>(std::floor((py - place.Top) * ScreenH / place.Height));
+  if (pixels) {
+    // A picture shown smaller than it is shows in each terminal pixel a block of screen
+    // pixels (those x with x * Width / 640 the same); the pixel under the mouse is one of
+    // them, so the pointer is drawn where the mouse is and a click lands on what shows.
+    auto intoBlock = [](int s, double terminal, int shown, int screen) {
+      if (shown >= screen || terminal < 0) return s;
+      const int t = static_cast<int>(terminal);
+      return std::clamp(s, (t * screen + shown - 1) / shown,
+                        ((t + 1) * screen + shown - 1) / shown - 1);
+    };
+    sx = intoBlock(sx, px - place.Left, place.Width, ScreenW);
+    sy = intoBlock(sy, py - place.Top, place.Height, ScreenH);
+  }
   screenX = std::clamp(sx, 0, ScreenW - 1);
   screenY = std::clamp(sy, 0, ScreenH - 1);
 }

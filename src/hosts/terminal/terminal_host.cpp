@@ -97,6 +97,7 @@ class TerminalHost : public platform::Host {
   void Present() override;
   void PollInput() override { Pump(0, false); }
   void WaitForInput(int timeoutMs) override;
+  void AwaitingInput() override;
   void Sleep(unsigned milliseconds) override;
   bool HasMouse() const override { return mouse_; }
   void GraphicsModeChanged(bool graphicsOpen) override;
@@ -138,6 +139,12 @@ class TerminalHost : public platform::Host {
   bool finished_ = false;
   int hangups_ = 0;
   bool typing_ = false;  // the terminal is handed over for a text typed as standard input
+  // For the end-to-end tests (STERNKAT_IDLE_MARK set): the first time the program finds no
+  // input after input came, the terminal's title becomes "sternkat-idle-N", N the keys and
+  // mouse events taken so far, sent after all that was drawn before.
+  bool markWaits_ = std::getenv("STERNKAT_IDLE_MARK") != nullptr;
+  bool waitMarked_ = false;
+  uint64_t eventsTaken_ = 0;
 };
 
 TerminalHost::~TerminalHost() { Finish(); }
@@ -321,6 +328,13 @@ void TerminalHost::HandleWakeups() {
   }
 }
 
+void TerminalHost::AwaitingInput() {
+  if (!markWaits_ || waitMarked_ || !terminalTaken) return;
+  waitMarked_ = true;
+  out_ += "\x1b]2;sternkat-idle-" + std::to_string(eventsTaken_) + "\x1b\\";
+  Flush();
+}
+
 bool TerminalHost::Deliver(const std::vector<InputEvent>& events, bool continuesBurst) {
   using platform::KeyArrival;
   bool delivered = false;
@@ -332,6 +346,7 @@ bool TerminalHost::Deliver(const std::vector<InputEvent>& events, bool continues
       platform::PushKey(event.Ascii, event.Scan, arrival);
       continuesBurst = true;
       delivered = true;
+      ++eventsTaken_;
     } else if (event.What == InputEvent::Type::Mouse && mouse_ && graphics_ &&
                platform::GraphicsActive()) {
       // The mouse driver counts the pointer's moves as motion itself, one mickey a pixel.
@@ -339,8 +354,10 @@ bool TerminalHost::Deliver(const std::vector<InputEvent>& events, bool continues
       MapMouseToScreen(caps_, columns_, rows_, mouseReporting == 2, event.X, event.Y, x, y);
       platform::MouseHostInput(x, y, event.Buttons);
       delivered = true;
+      ++eventsTaken_;
     }
   }
+  if (delivered) waitMarked_ = false;
   return delivered;
 }
 

@@ -98,14 +98,28 @@ TEST(TerminalGraphicsMouse, PixelReportsScaleThePictureAreaAndEverythingClamps) 
   hosts::MapMouseToScreen(xterm, 120, 40, true, 101, 51, sx, sy);
   EXPECT_EQ(sx, 100);
   EXPECT_EQ(sy, 50);
-  // Sixel shrunk to 256x192: every terminal pixel maps into the pixel drawn there.
+  // Shrunk pictures: every terminal pixel maps into the block of screen pixels the
+  // reduction shows there. Sixel at 256x192, mlterm's 608x456, kitty's 630x475.
+  struct Shrunk {
+    PixelProtocol Protocol;
+    int Columns, Rows, CellW, CellH, Width, Height;
+  };
+  for (Shrunk c : {Shrunk{PixelProtocol::Sixel, 40, 13, 8, 16, 256, 192},
+                   Shrunk{PixelProtocol::Sixel, 80, 25, 10, 19, 608, 456},
+                   Shrunk{PixelProtocol::Kitty, 80, 25, 10, 19, 630, 475}}) {
+    TerminalGraphicsCaps caps = Caps(c.Protocol, c.CellW, c.CellH);
+    caps.PixelOrigin = 0;
+    ASSERT_EQ(hosts::PlaceGraphics(caps, c.Columns, c.Rows).Width, c.Width);
+    int wrong = 0;
+    for (int px = 0; px < c.Width; ++px) {
+      const int py = px * c.Height / c.Width;
+      hosts::MapMouseToScreen(caps, c.Columns, c.Rows, true, px, py, sx, sy);
+      wrong += sx * c.Width / W != px || sy * c.Height / H != py;
+    }
+    EXPECT_EQ(wrong, 0) << c.Width << "x" << c.Height;
+  }
   TerminalGraphicsCaps sixel = Caps(PixelProtocol::Sixel, 8, 16);
   sixel.PixelOrigin = 0;
-  for (int px = 0; px < 256; px += 5) {
-    hosts::MapMouseToScreen(sixel, 40, 13, true, px, px * 3 / 4, sx, sy);
-    EXPECT_EQ(sx * 256 / W, px);
-    EXPECT_EQ(sy * 192 / H, px * 3 / 4);
-  }
   // Outside the picture: clamped.
   struct Clamp {
     bool pixels;
