@@ -321,6 +321,10 @@ Stamp::Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int 
     top_ = std::min(top_, dy);
     bottom_ = std::max(bottom_, dy);
   }
+  // Each pixel is written once, so their order is free: row by row, left to right, the
+  // writes of one row fall on the same bytes of the cache one after another.
+  std::sort(batchPixels_.begin(), batchPixels_.end(),
+            [](const BatchPixel& a, const BatchPixel& b) { return a.Offset < b.Offset; });
 }
 
 void PutStampWithChecks(const Stamp& stamp, int x, int y) {

@@ -148,9 +148,10 @@ std::string MissedBackupNote(const platform::DosFile::MissedBackup& missed) {
   platform::IoFailure failure;
   failure.Errno = missed.Errno;
   failure.Code = platform::IoErrorFromErrno(missed.Errno, true);
-  const std::string reason = missed.Errno == EISDIR || missed.Errno == ENOTEMPTY
-                                 ? "Dort steht ein Ordner."
-                                 : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
+  const std::string reason =
+      missed.Errno == EISDIR || missed.Errno == ENOTEMPTY ? "Dort steht ein Ordner."
+      : missed.Errno == EPERM ? "Die Datei dort darf nicht ersetzt werden (unveränderlich)."
+                              : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
   return "sternkat: Unter \"" + platform::EscapedForTerminal(missed.Name) +
          "\" konnte keine Sicherungskopie abgelegt werden: " + reason +
          " Der Katalog wurde trotzdem gespeichert.";

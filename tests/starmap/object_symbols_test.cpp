@@ -230,6 +230,46 @@ TEST_F(DrawObjectsTest, TheIndexDrawsWhatTheWholeListDraws) {
   }
 }
 
+// Inside a batch, a symbol wholly on the screen is copied without a test per pixel, one cut
+// off at an edge pixel by pixel. Either way the picture is the one the symbol routines draw,
+// crowded symbols covering one another in list order.
+TEST_F(DrawObjectsTest, StampsCopiedIntoABatchAreTheDrawnSymbols) {
+  struct StrokeRecorder : platform::DrawingRecorder {
+    void Clear() override {}
+    void Line(int, int, int, int, uint8_t) override {}
+    void Circle(int, int, int, uint8_t) override {}
+    void Pixel(int, int, uint8_t) override {}
+    void Text(int, int, std::string_view, int, uint8_t) override {}
+  };
+  ClearList();
+  std::mt19937 random(9);
+  for (int i = 0; i < 4000; ++i) {
+    // Crowded around the origin and spread to the screen's edges and beyond.
+    const int32_t spread = i % 2 ? 300 : 2400;
+    std::uniform_int_distribution<int32_t> at(-spread, spread);
+    store::SpaceObject* p =
+        Append(static_cast<store::ObjectKind>(i % store::KindCount), at(random), 0, at(random));
+    p->PlanetsOrStars = static_cast<int16_t>(i % 6);
+  }
+  for (bool withPanel : {false, true}) {
+    SCOPED_TRACE(withPanel ? "panel" : "wide");
+    {
+      platform::ClearViewport();
+      platform::PixelBatch batch;
+      starmap::DrawObjects(store::ListHead, withPanel ? 240 : 310, 240, 0, 0, 1500, 1500,
+                           withPanel);
+    }
+    const std::string copied = Picture(0, 0, 640, 480);
+    StrokeRecorder recorder;
+    {
+      const platform::RecordedDrawing recording(recorder);
+      Draw(0, 0, 1500, withPanel);
+    }
+    EXPECT_EQ(copied, Picture(0, 0, 640, 480));
+    EXPECT_GT(LitPixels(), 10000);
+  }
+}
+
 TEST_F(DrawObjectsTest, PanelModeDrawsOnlyStrictlyInsideTheWindow) {
   store::KindVisible[store::KindMH] = false;  // the list head
   const struct {
