@@ -66,7 +66,8 @@ void Check(sqlite3* db, int code) {
 // The first of PATH.kaputt, PATH.kaputt.2, … that is free, so an earlier broken file stays.
 std::string FreeAsideName(const std::string& path) {
   std::string name = path + ".kaputt";
-  for (int n = 2; platform::RegularFileExists(name) && n < 1000; ++n) name = path + ".kaputt." + std::to_string(n);
+  for (int n = 2; platform::RegularFileExists(name) && n < 1000; ++n)
+    name = path + ".kaputt." + std::to_string(n);
   return name;
 }
 
@@ -94,7 +95,7 @@ int UserVersion(sqlite3* db) {
 }  // namespace
 
 std::string MoveAside(const std::string& path) {
-  const std::string aside = FreeAsideName(path);
+  std::string aside = FreeAsideName(path);
   if (std::rename(path.c_str(), aside.c_str()) != 0)
     throw DatabaseError(SQLITE_CANTOPEN, "cannot move the broken file aside");
   std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
@@ -102,13 +103,11 @@ std::string MoveAside(const std::string& path) {
   return aside;
 }
 
-
 bool DatabaseError::Busy() const { return Code == SQLITE_BUSY || Code == SQLITE_LOCKED; }
 bool DatabaseError::Corrupt() const { return Code == SQLITE_CORRUPT || Code == SQLITE_NOTADB; }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
-                               nullptr));
+  Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr));
 }
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
@@ -169,14 +168,13 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpos
     // A question opens the file for writing too, yet only reads: as the last connection it
     // then tidies the write-ahead log away at its end. SQLite falls back to reading alone
     // where the file cannot be written.
-    sqlite3* db = OpenFile(path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                         : SQLITE_OPEN_READWRITE);
+    sqlite3* db = OpenFile(
+        path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE);
     std::unique_ptr<Database> opened(new Database(db));
     opened->MovedAside = movedAside;
     try {
       const int version = UserVersion(db);
-      if (version > SchemaVersion)
-        throw NewerVersion("version " + std::to_string(version));
+      if (version > SchemaVersion) throw NewerVersion("version " + std::to_string(version));
       if (writing) {
         opened->Execute("PRAGMA journal_mode = WAL");
         opened->Execute("PRAGMA synchronous = NORMAL");
@@ -223,7 +221,10 @@ std::optional<std::string> Database::Meta(const std::string& key) {
 }
 
 void Database::SetMeta(const std::string& key, const std::string& value) {
-  Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)").Bind(1, key).Bind(2, value).Run();
+  Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)")
+      .Bind(1, key)
+      .Bind(2, value)
+      .Run();
 }
 
 }  // namespace history

@@ -21,7 +21,6 @@
 namespace {
 
 using history::EventKind;
-using history::Outcome;
 
 // A report: the ship at 10/0/0 sees a star at +1 and a mass at +2, then moves to 20/0/0
 // beside a black hole.
@@ -56,7 +55,7 @@ class RecordingTest : public testing_support::HeadlessTest {
   static void Start() {
     store::FreeObjects(store::ListHead);
     store::ListHead->Next = nullptr;
-  store::ListHead->Next = nullptr;
+    store::ListHead->Next = nullptr;
     store::LoadDataFile(store::ListHead);
     history::CatalogueLoaded(history::Start::Loaded, true, true);
   }
