@@ -86,6 +86,30 @@ sqlite3* OpenFile(const std::string& path, int flags) {
   return db;
 }
 
+// Whether this process may write the file (opened for update, nothing changed).
+bool Writable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+// The file as an SQLite URI that reads it without locks, journal or index: no one can
+// change a file that may not be written.
+std::string UnchangingUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char Hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += Hex[static_cast<unsigned char>(c) >> 4];
+      uri += Hex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 int UserVersion(sqlite3* db) {
   Statement version(db, "PRAGMA user_version");
   version.Step();
@@ -123,6 +147,12 @@ Statement& Statement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+Statement& Statement::BindLasting(int index, std::string_view text) {
+  Check(db_, sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC));
+  return *this;
+}
+
 Statement& Statement::BindNull(int index) {
   Check(db_, sqlite3_bind_null(statement_, index));
   return *this;
@@ -139,7 +169,8 @@ bool Statement::Step() {
 void Statement::Run() {
   while (Step()) {
   }
-  Reset();
+  // The next run binds every parameter anew.
+  sqlite3_reset(statement_);
 }
 
 void Statement::Reset() {
@@ -163,13 +194,18 @@ bool Statement::IsNull(int column) const {
 std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpose) {
   const bool writing = purpose == Purpose::Writing;
   if (!writing && !platform::RegularFileExists(path)) return nullptr;
+  // A file that may not be written is read as it stands: SQLite would otherwise leave its
+  // write-ahead log and index beside it with the file's own permissions, read-only too, and
+  // they would keep the history read-only after the player has made the file writable.
+  const bool asItStands = platform::RegularFileExists(path) && !Writable(path);
+  if (asItStands && writing) throw DatabaseError(SQLITE_READONLY, "read-only");
   std::string movedAside;
   for (int attempt = 0;; ++attempt) {
     // A question opens the file for writing too, yet only reads: as the last connection it
-    // then tidies the write-ahead log away at its end. SQLite falls back to reading alone
-    // where the file cannot be written.
-    sqlite3* db = OpenFile(
-        path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE);
+    // then tidies the write-ahead log away at its end.
+    sqlite3* db = asItStands ? OpenFile(UnchangingUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                             : OpenFile(path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                      : SQLITE_OPEN_READWRITE);
     std::unique_ptr<Database> opened(new Database(db));
     opened->MovedAside = movedAside;
     try {

@@ -194,6 +194,19 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   return CatalogueFile::None;
 }
 
+void RefuseToOverwriteCatalogue(const std::string& name) {
+  if (WhatIsToTheCatalogue(name) == CatalogueFile::None) return;
+  platform::IoFailure failure;
+  failure.Code = platform::ioerror::AccessDenied;
+  failure.FileName = name;
+  failure.Errno = EACCES;
+  failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
+                   platform::EscapedForTerminal(name) +
+                   "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und wird "
+                   "nicht überschrieben. Das Programm wurde beendet.";
+  throw failure;
+}
+
 namespace {
 // Why the lock file cannot be used, in words for the report (UTF-8).
 std::string LockRefusalReason(const platform::LockAttempt& attempt) {

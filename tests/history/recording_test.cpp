@@ -17,6 +17,7 @@
 #ifdef STERNKAT_TEST_SQLITE
 #include <sqlite3.h>
 #endif
+#include <unistd.h>
 
 namespace {
 
@@ -263,6 +264,20 @@ TEST_F(RecordingTest, AHistoryOfANewerVersionIsLeftAsItIs) {
   SaveWithUnusableHistory([](sqlite3*&) { Sql("PRAGMA user_version = 99"); },
                           [](sqlite3*&) { Sql("PRAGMA user_version = 1"); }, "neueren Sternkat",
                           true);
+}
+
+TEST_F(RecordingTest, AReadOnlyHistoryIsPassedOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  SaveWithUnusableHistory(
+      [](sqlite3*&) {
+        std::filesystem::permissions("Sternkat.db", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+      },
+      [](sqlite3*&) {
+        std::filesystem::permissions("Sternkat.db", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+      },
+      "schreibgeschützt", true);
 }
 
 TEST_F(RecordingTest, ALockedHistoryIsPassedOver) {
