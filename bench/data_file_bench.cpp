@@ -41,10 +41,27 @@ void MakeList(int64_t count) {
   }
 }
 
+// A save that changes the catalogue at its very end: the comparison with the file reads it
+// all before the write, and the backups move down a place, as at the worst.
 void BM_SaveDataFile(benchmark::State& state) {
   Folder folder;
   MakeList(state.range(0));
-  for (auto _ : state) store::SaveDataFile(store::ListHead);
+  store::SpaceObject* last = store::ListHead;
+  while (last->Next) last = last->Next;
+  for (auto _ : state) {
+    last->Y ^= 1;
+    store::SaveDataFile(store::ListHead);
+  }
+  store::FreeList();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A save whose list equals the file: compared, and nothing written.
+void BM_SaveUnchangedDataFile(benchmark::State& state) {
+  Folder folder;
+  MakeList(state.range(0));
+  store::SaveDataFile(store::ListHead);
+  for (auto _ : state) benchmark::DoNotOptimize(store::SaveDataFile(store::ListHead));
   store::FreeList();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -76,6 +93,7 @@ void BM_CopyFileOfSameSize(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SaveDataFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUnchangedDataFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDataFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFileOfSameSize)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -18,8 +18,8 @@ struct OptionRule {
   std::vector<std::string> Commands;
 };
 
-const std::vector<std::string> CatalogueCommands = {"--import", "--export",  "--karte", "--liste",
-                                                   "--verlauf", "--neu",    "--objekt", "--kurs"};
+const std::vector<std::string> CatalogueCommands = {"--import",  "--export", "--karte",  "--liste",
+                                                    "--verlauf", "--neu",    "--objekt", "--kurs"};
 
 const std::vector<OptionRule>& OptionRules() {
   static const std::vector<OptionRule> rules = {
@@ -47,8 +47,8 @@ const std::vector<OptionRule>& OptionRules() {
   return rules;
 }
 
-const std::vector<std::string> Commands = {"--help",  "--version", "--import", "--export",
-                                           "--karte", "--liste",   "--verlauf", "--neu",
+const std::vector<std::string> Commands = {"--help",   "--version", "--import",  "--export",
+                                           "--karte",  "--liste",   "--verlauf", "--neu",
                                            "--objekt", "--kurs"};
 
 const OptionRule* FindRule(const std::string& name) {

@@ -4,8 +4,8 @@
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
-#include "cli/history_fields.h"
 #include "cli/export_formats.h"
+#include "cli/history_fields.h"
 #include "cli/object_fields.h"
 #include "cli/output.h"
 #include "exchange/exchange_file.h"

@@ -35,10 +35,10 @@ std::string CountsOf(const history::Event& e) {
   const bool import =
       e.Kind == history::EventKind::Report || e.Kind == history::EventKind::Exchange;
   std::string text = std::to_string(e.New) + " neu, ";
-  text += import ? std::to_string(e.Refined) + " verfeinert, " + std::to_string(e.Unchanged) +
-                       " unverändert"
-                 : std::to_string(e.Changed) + " geändert, " + std::to_string(e.Deleted) +
-                       " gelöscht";
+  text += import
+              ? std::to_string(e.Refined) + " verfeinert, " + std::to_string(e.Unchanged) +
+                    " unverändert"
+              : std::to_string(e.Changed) + " geändert, " + std::to_string(e.Deleted) + " gelöscht";
   if (e.RepeatOf) text += " (Wiederholung von " + std::to_string(e.RepeatOf) + ")";
   return text;
 }
@@ -88,7 +88,8 @@ std::string ChangesText(const history::ObjectState& before, const history::Objec
 
 void RequireHistory(const std::string& what) {
   if (!history::Available())
-    throw UsageError(what + " braucht den Verlauf, und dieser Sternkat führt keinen (ohne SQLite "
+    throw UsageError(what +
+                     " braucht den Verlauf, und dieser Sternkat führt keinen (ohne SQLite "
                      "gebaut oder STERNKAT_VERLAUF=aus).");
 }
 
@@ -123,9 +124,10 @@ int RunNewObjects(const CommandLine& line) {
     for (const exchange::Coordinates& at : history::FirstSeenSince(since)) fresh.insert(at);
   ReportHistoryWarnings();
   OutputStream out("");
-  WriteListTable(
-      store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
-      [&fresh](const store::SpaceObject& p) { return p.Prev && fresh.contains({p.X, p.Y, p.Z}); });
+  WriteListTable(store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
+                 [&fresh](const store::SpaceObject& p) {
+                   return p.Prev && fresh.contains({p.X, p.Y, p.Z});
+                 });
   out.Finish();
   return 0;
 }

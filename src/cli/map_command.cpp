@@ -131,14 +131,17 @@ void DrawTrack(const starmap::View& view) {
         inside = q[k] >= 0;
       } else {
         const double t = q[k] / p[k];
-        if (p[k] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[k] < 0)
+          t0 = std::max(t0, t);
+        else
+          t1 = std::min(t1, t);
         inside = t0 <= t1;
       }
     }
     if (!inside) continue;
-    platform::Line(static_cast<int>(std::lround(ax + t0 * dx)), static_cast<int>(std::lround(ay + t0 * dy)),
-                   static_cast<int>(std::lround(ax + t1 * dx)), static_cast<int>(std::lround(ay + t1 * dy)));
+    platform::Line(
+        static_cast<int>(std::lround(ax + t0 * dx)), static_cast<int>(std::lround(ay + t0 * dy)),
+        static_cast<int>(std::lround(ax + t1 * dx)), static_cast<int>(std::lround(ay + t1 * dy)));
   }
 }
 

@@ -223,9 +223,7 @@ void HandleBrowserCommand() {
     case 'A':
       ShowStatistics();
       break;
-    case 'I':
-      ImportExchangeFileRecorded();
-      break;
+    case 'I': ImportExchangeFileRecorded(); break;
     case 'V':
       ShowObjectHistory(*CurrentObject);
       SetLastKey(KeyAfterScreen);

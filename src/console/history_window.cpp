@@ -56,7 +56,8 @@ std::vector<std::string> WindowLines(const store::SpaceObject& object) {
   // Whatever kept the history from being read is said here, in the window.
   for (const std::string& warning : history::TakeWarnings()) {
     const std::string text = ForScreen(warning);
-    for (size_t at = 0; at < text.size(); at += Width - 1) lines.push_back(text.substr(at, Width - 1));
+    for (size_t at = 0; at < text.size(); at += Width - 1)
+      lines.push_back(text.substr(at, Width - 1));
   }
   if (entries.empty()) {
     lines.push_back("Der Verlauf verzeichnet hier nichts.");
@@ -95,7 +96,9 @@ void ShowObjectHistory(const store::SpaceObject& object) {
   platform::ClrScr();
   for (const std::string& line : lines) platform::WriteLn(Line(line));
   platform::GotoXY(static_cast<uint8_t>(Width - 18), static_cast<uint8_t>(Bottom - Top + 1));
-  platform::Write("Esc: zur\x81" "ck");
+  platform::Write(
+      "Esc: zur\x81"
+      "ck");
   platform::Window(1, 1, platform::ScreenColumns, platform::ScreenRows);
   do {
     WaitKey();

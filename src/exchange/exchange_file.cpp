@@ -6,6 +6,7 @@
 
 #include "exchange/scan_report.h"
 #include "platform/dos.h"
+#include "store/data_file.h"
 #include "toolkit/toolkit.h"
 
 namespace exchange {
@@ -54,6 +55,7 @@ void WriteExchangeLines(const std::function<void(std::string_view)>& write) {
 }
 
 void WriteExchangeFile(const std::string& fileName) {
+  store::RefuseToOverwriteCatalogue(fileName);
   platform::DosFile file;
   platform::RewriteText(file, fileName);
   WriteExchangeLines([&file](std::string_view line) { platform::WriteLnText(file, line); });

@@ -37,7 +37,7 @@ CatalogueState StateOfList();
 uint64_t FingerprintOfList();
 
 struct Change {
-  ObjectState State;  // after the change; the state that went for a deletion
+  ObjectState State;            // after the change; the state that went for a deletion
   Outcome What = Outcome::New;  // New, Changed or Deleted
 };
 // What turned Before into After, ordered by coordinates.

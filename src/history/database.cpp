@@ -66,7 +66,8 @@ void Check(sqlite3* db, int code) {
 // The first of PATH.kaputt, PATH.kaputt.2, … that is free, so an earlier broken file stays.
 std::string FreeAsideName(const std::string& path) {
   std::string name = path + ".kaputt";
-  for (int n = 2; platform::RegularFileExists(name) && n < 1000; ++n) name = path + ".kaputt." + std::to_string(n);
+  for (int n = 2; platform::RegularFileExists(name) && n < 1000; ++n)
+    name = path + ".kaputt." + std::to_string(n);
   return name;
 }
 
@@ -85,6 +86,30 @@ sqlite3* OpenFile(const std::string& path, int flags) {
   return db;
 }
 
+// Whether this process may write the file (opened for update, nothing changed).
+bool Writable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+// The file as an SQLite URI that reads it without locks, journal or index: no one can
+// change a file that may not be written.
+std::string UnchangingUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char Hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += Hex[static_cast<unsigned char>(c) >> 4];
+      uri += Hex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 int UserVersion(sqlite3* db) {
   Statement version(db, "PRAGMA user_version");
   version.Step();
@@ -94,7 +119,7 @@ int UserVersion(sqlite3* db) {
 }  // namespace
 
 std::string MoveAside(const std::string& path) {
-  const std::string aside = FreeAsideName(path);
+  std::string aside = FreeAsideName(path);
   if (std::rename(path.c_str(), aside.c_str()) != 0)
     throw DatabaseError(SQLITE_CANTOPEN, "cannot move the broken file aside");
   std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
@@ -102,13 +127,11 @@ std::string MoveAside(const std::string& path) {
   return aside;
 }
 
-
 bool DatabaseError::Busy() const { return Code == SQLITE_BUSY || Code == SQLITE_LOCKED; }
 bool DatabaseError::Corrupt() const { return Code == SQLITE_CORRUPT || Code == SQLITE_NOTADB; }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
-                               nullptr));
+  Check(db, sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr));
 }
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
@@ -121,6 +144,12 @@ Statement& Statement::Bind(int index, int64_t value) {
 Statement& Statement::Bind(int index, std::string_view text) {
   Check(db_, sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
                                SQLITE_TRANSIENT));
+  return *this;
+}
+
+Statement& Statement::BindLasting(int index, std::string_view text) {
+  Check(db_, sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC));
   return *this;
 }
 
@@ -140,7 +169,8 @@ bool Statement::Step() {
 void Statement::Run() {
   while (Step()) {
   }
-  Reset();
+  // The next run binds every parameter anew.
+  sqlite3_reset(statement_);
 }
 
 void Statement::Reset() {
@@ -164,19 +194,23 @@ bool Statement::IsNull(int column) const {
 std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpose) {
   const bool writing = purpose == Purpose::Writing;
   if (!writing && !platform::RegularFileExists(path)) return nullptr;
+  // A file that may not be written is read as it stands: SQLite would otherwise leave its
+  // write-ahead log and index beside it with the file's own permissions, read-only too, and
+  // they would keep the history read-only after the player has made the file writable.
+  const bool asItStands = platform::RegularFileExists(path) && !Writable(path);
+  if (asItStands && writing) throw DatabaseError(SQLITE_READONLY, "read-only");
   std::string movedAside;
   for (int attempt = 0;; ++attempt) {
     // A question opens the file for writing too, yet only reads: as the last connection it
-    // then tidies the write-ahead log away at its end. SQLite falls back to reading alone
-    // where the file cannot be written.
-    sqlite3* db = OpenFile(path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                         : SQLITE_OPEN_READWRITE);
+    // then tidies the write-ahead log away at its end.
+    sqlite3* db = asItStands ? OpenFile(UnchangingUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                             : OpenFile(path, writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                      : SQLITE_OPEN_READWRITE);
     std::unique_ptr<Database> opened(new Database(db));
     opened->MovedAside = movedAside;
     try {
       const int version = UserVersion(db);
-      if (version > SchemaVersion)
-        throw NewerVersion("version " + std::to_string(version));
+      if (version > SchemaVersion) throw NewerVersion("version " + std::to_string(version));
       if (writing) {
         opened->Execute("PRAGMA journal_mode = WAL");
         opened->Execute("PRAGMA synchronous = NORMAL");
@@ -223,7 +257,10 @@ std::optional<std::string> Database::Meta(const std::string& key) {
 }
 
 void Database::SetMeta(const std::string& key, const std::string& value) {
-  Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)").Bind(1, key).Bind(2, value).Run();
+  Prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)")
+      .Bind(1, key)
+      .Bind(2, value)
+      .Run();
 }
 
 }  // namespace history

@@ -42,7 +42,7 @@ class FileImport final : public exchange::ImportObserver {
   std::string FileName;  // as given on the command line or found, in the file system's bytes
   FileKind Kind;
   uint64_t Size = 0;
-  bool Read = false;  // whether the file was read at all
+  bool Read = false;           // whether the file was read at all
   std::string Digest() const;  // SHA-256 of the bytes read, in hex
   // What the merges did, as the import's own tally counts them.
   int64_t New = 0, Refined = 0, Unchanged = 0;
@@ -63,6 +63,7 @@ inline constexpr const char* StandardInputName = "(Standardeingabe)";
 // Runs Import, an import of the file of that name, so that the history records it with the
 // session's save; hand edits made before it are set aside first. An import that ends the
 // program on the way records nothing.
-void RecordedImport(const std::string& fileName, FileKind kind, const std::function<void()>& import);
+void RecordedImport(const std::string& fileName, FileKind kind,
+                    const std::function<void()>& import);
 
 }  // namespace history

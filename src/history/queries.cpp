@@ -127,8 +127,7 @@ std::vector<TrackPoint> Track() {
 std::optional<int64_t> LastImportEvent() {
   std::optional<int64_t> last;
   Asking([&](Database& db) {
-    Statement row = db.Prepare(
-        "SELECT max(nr) FROM events WHERE kind IN ('Bericht', 'Austausch')");
+    Statement row = db.Prepare("SELECT max(nr) FROM events WHERE kind IN ('Bericht', 'Austausch')");
     if (row.Step() && !row.IsNull(0)) last = row.Int(0);
   });
   return last;
@@ -139,8 +138,8 @@ std::vector<exchange::Coordinates> FirstSeenSince(int64_t since) {
   Asking([&](Database& db) {
     // One pass over the position index; an index by event as well would make every
     // import's record slower for the sake of this one question.
-    Statement rows = db.Prepare(
-        "SELECT x, y, z FROM sightings GROUP BY x, y, z HAVING min(event) >= ?1");
+    Statement rows =
+        db.Prepare("SELECT x, y, z FROM sightings GROUP BY x, y, z HAVING min(event) >= ?1");
     rows.Bind(1, since);
     while (rows.Step())
       found.push_back({static_cast<int32_t>(rows.Int(0)), static_cast<int32_t>(rows.Int(1)),
@@ -165,9 +164,9 @@ std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHa
         "max(rowid) AS last FROM sightings WHERE outcome <> 'gelöscht' GROUP BY x, y, z) g "
         "JOIN sightings f ON f.rowid = g.first JOIN sightings l ON l.rowid = g.last");
     while (rows.Step()) {
-      ObjectSummary& s = summaries[{static_cast<int32_t>(rows.Int(0)),
-                                    static_cast<int32_t>(rows.Int(1)),
-                                    static_cast<int32_t>(rows.Int(2))}];
+      ObjectSummary& s =
+          summaries[{static_cast<int32_t>(rows.Int(0)), static_cast<int32_t>(rows.Int(1)),
+                     static_cast<int32_t>(rows.Int(2))}];
       s.FirstEvent = rows.Int(3);
       s.LastEvent = rows.Int(4);
       s.FirstTime = events[s.FirstEvent].first;

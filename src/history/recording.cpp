@@ -62,7 +62,11 @@ std::string KindText(store::ObjectKind kind) {
 }
 
 void InsertRow(Statement& insert, int64_t event, const ObjectState& s, std::string_view outcome) {
-  insert.Bind(1, event).Bind(2, s.X).Bind(3, s.Y).Bind(4, s.Z).Bind(5, KindText(s.Kind));
+  insert.Bind(1, event).Bind(2, s.X).Bind(3, s.Y).Bind(4, s.Z);
+  if (s.Kind < store::KindCount)
+    insert.BindLasting(5, store::KindCodes[s.Kind]);
+  else
+    insert.Bind(5, KindText(s.Kind));
   if (s.Kind == store::KindPS) {
     insert.Bind(6, s.PlanetsOrStars).Bind(7, s.Moons).BindNull(8);
     insert.Bind(9, platform::Cp437ToUtf8(s.Name));
@@ -71,7 +75,7 @@ void InsertRow(Statement& insert, int64_t event, const ObjectState& s, std::stri
   } else {
     insert.BindNull(6).BindNull(7).BindNull(8).BindNull(9);
   }
-  insert.Bind(10, outcome).Run();
+  insert.BindLasting(10, outcome).Run();
 }
 
 constexpr const char* InsertSighting =
@@ -113,12 +117,16 @@ int64_t AddEvent(Database& db, const std::string& time, EventKind kind, const Fi
   Statement insert = db.Prepare(InsertEvent);
   insert.Bind(1, time).Bind(2, EventKindName(kind));
   if (file) {
-    insert.Bind(3, file->FileName).Bind(4, static_cast<int64_t>(file->Size)).Bind(5, file->Digest());
+    insert.Bind(3, file->FileName)
+        .Bind(4, static_cast<int64_t>(file->Size))
+        .Bind(5, file->Digest());
   } else {
     insert.BindNull(3).BindNull(4).BindNull(5);
   }
-  if (repeatOf) insert.Bind(6, repeatOf);
-  else insert.BindNull(6);
+  if (repeatOf)
+    insert.Bind(6, repeatOf);
+  else
+    insert.BindNull(6);
   insert.Bind(7, counts.New).Bind(8, counts.Refined).Bind(9, counts.Unchanged);
   insert.Bind(10, counts.Changed).Bind(11, counts.Deleted).Run();
   return db.LastInsertedRow();
@@ -204,7 +212,8 @@ void WriteSession(Database& db) {
             "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
         earlier.Bind(1, file->Digest());
         const int64_t repeatOf = earlier.Step() ? earlier.Int(0) : 0;
-        const EventKind kind = file->Kind == FileKind::Report ? EventKind::Report : EventKind::Exchange;
+        const EventKind kind =
+            file->Kind == FileKind::Report ? EventKind::Report : EventKind::Exchange;
         const int64_t event = AddEvent(db, time, kind, file, repeatOf, counts);
         // A repeat adds no second set of the same sightings.
         eventOf[i] = repeatOf ? 0 : event;
@@ -243,7 +252,8 @@ void WriteSession(Database& db) {
 
 // One line per trouble, whether it met the record at the start or the one at the save; the
 // next start that can write records the difference all the same.
-constexpr std::string_view NotRecorded = "was sich am Katalog geändert hat, ist darin nicht vermerkt";
+constexpr std::string_view NotRecorded =
+    "was sich am Katalog geändert hat, ist darin nicht vermerkt";
 constexpr std::string_view SessionNotRecorded = NotRecorded;
 constexpr std::string_view OutsideNotRecorded = NotRecorded;
 
@@ -286,7 +296,8 @@ bool StampKnown(bool locked) {
 void RenewStamp() {
   try {
     std::unique_ptr<Database> db = Database::Open(DatabasePath(), Database::Purpose::Reading);
-    if (db && db->Meta(FingerprintKey)) db->SetMeta(StampKey, platform::FileStamp(store::DataFilePath()));
+    if (db && db->Meta(FingerprintKey))
+      db->SetMeta(StampKey, platform::FileStamp(store::DataFilePath()));
   } catch (const DatabaseError&) {
   } catch (const NewerVersion&) {
   }

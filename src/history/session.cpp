@@ -55,8 +55,8 @@ void Warn(const std::string& line) {
 }
 
 void WarnFailure(const DatabaseError& error, std::string_view notDone) {
-  Warn("Der Verlauf " + ShownDatabaseName() + " ist nicht zu gebrauchen (" + Reason(error) +
-       "); " + std::string(notDone) + ".");
+  Warn("Der Verlauf " + ShownDatabaseName() + " ist nicht zu gebrauchen (" + Reason(error) + "); " +
+       std::string(notDone) + ".");
 }
 
 void WarnMovedAside(const std::string& aside) {

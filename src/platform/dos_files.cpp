@@ -337,12 +337,20 @@ void KeepBackupsOf(DosFile& file) {
   // Put back from the newest backup: that catalogue is kept once, not twice.
   if (SameContent(target, names.front())) return;
   const auto miss = [&file](const std::string& name) {
+    for (const DosFile::MissedBackup& missed : file.MissedBackups)
+      if (missed.Name == name) return;
     file.MissedBackups.push_back({name, errno});
   };
   for (size_t older = names.size() - 1; older > 0; --older) {
     const std::string& from = names[older - 1];
-    if (IsRegularFile(from) && std::rename(from.c_str(), names[older].c_str()) != 0)
-      miss(names[older]);
+    if (!IsRegularFile(from) || std::rename(from.c_str(), names[older].c_str()) == 0) continue;
+    // What is in the way: something other than a file at the older name, else the file
+    // that would not move (an immutable one).
+    const int error = errno;
+    struct stat there {};
+    const bool blocked = lstat(names[older].c_str(), &there) == 0 && !S_ISREG(there.st_mode);
+    errno = error;
+    miss(blocked ? names[older] : from);
   }
   if (!PlaceBackup(target, names.front(), info)) miss(names.front());
 }

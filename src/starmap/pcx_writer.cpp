@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/vga.h"
+#include "store/data_file.h"
 
 namespace starmap {
 
@@ -57,6 +58,7 @@ void ReadDacRegisters(uint16_t first, uint16_t count, uint8_t* buffer) {
 }
 
 void PcxCreate(const std::string& name, const PcxHeader& header) {
+  store::RefuseToOverwriteCatalogue(name);
   platform::RewriteBinary(pcxFile, name);
   platform::BlockWrite(pcxFile, header.Bytes, PcxHeaderSize);
 }

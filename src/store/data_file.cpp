@@ -148,9 +148,10 @@ std::string MissedBackupNote(const platform::DosFile::MissedBackup& missed) {
   platform::IoFailure failure;
   failure.Errno = missed.Errno;
   failure.Code = platform::IoErrorFromErrno(missed.Errno, true);
-  const std::string reason = missed.Errno == EISDIR || missed.Errno == ENOTEMPTY
-                                 ? "Dort steht ein Ordner."
-                                 : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
+  const std::string reason =
+      missed.Errno == EISDIR || missed.Errno == ENOTEMPTY ? "Dort steht ein Ordner."
+      : missed.Errno == EPERM ? "Die Datei dort darf nicht ersetzt werden (unveränderlich)."
+                              : platform::Cp437ToUtf8(platform::IoFailureReason(failure));
   return "sternkat: Unter \"" + platform::EscapedForTerminal(missed.Name) +
          "\" konnte keine Sicherungskopie abgelegt werden: " + reason +
          " Der Katalog wurde trotzdem gespeichert.";
@@ -191,6 +192,19 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
     return CatalogueFile::Lock;
   return CatalogueFile::None;
+}
+
+void RefuseToOverwriteCatalogue(const std::string& name) {
+  if (WhatIsToTheCatalogue(name) == CatalogueFile::None) return;
+  platform::IoFailure failure;
+  failure.Code = platform::ioerror::AccessDenied;
+  failure.FileName = name;
+  failure.Errno = EACCES;
+  failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
+                   platform::EscapedForTerminal(name) +
+                   "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und wird "
+                   "nicht überschrieben. Das Programm wurde beendet.";
+  throw failure;
 }
 
 namespace {

@@ -45,6 +45,10 @@ bool SaveDataFile(SpaceObject* head);
 // and links count too): the catalogue itself, one of its backups, its lock, or none of them.
 enum class CatalogueFile { None, Catalogue, Backup, Lock };
 CatalogueFile WhatIsToTheCatalogue(const std::string& name);
+// Ends in the run-time's error 5 (platform::IoFailure, with a report that says why) when
+// Name is the catalogue, a backup or the lock: what the program writes besides the
+// catalogue (the exchange file, a picture) never replaces them, under any name.
+void RefuseToOverwriteCatalogue(const std::string& name);
 
 // Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write
 // its list over this one's; the kernel frees the lock when the process ends. False when

@@ -75,7 +75,9 @@ for blocker in folder immutable; do
   check "$blocker at Sternkat.bak: exit code 0 ($rc)" [ "$rc" = 0 ]
   check "$blocker at Sternkat.bak: the catalogue saved" \
     python3 -c 'import sys, struct; sys.exit(struct.unpack("<i", open(sys.argv[1], "rb").read()[0:4])[0] != 2)' "$dir/Sternkat.dat"
-  check "$blocker at Sternkat.bak: the German line" grep -q "konnte keine Sicherungskopie abgelegt werden" "$dir/stderr.txt"
+  check "$blocker at Sternkat.bak: the German line names it" \
+    grep -q '^sternkat: Unter "Sternkat.bak" konnte keine Sicherungskopie abgelegt werden' "$dir/stderr.txt"
+  check "$blocker at Sternkat.bak: only that line" [ "$(wc -l < "$dir/stderr.txt")" = 1 ]
   check "$blocker at Sternkat.bak: no temporary left" [ ! -e "$dir/Sternkat.dat.neu" ] && [ ! -e "$dir/Sternkat.bak.neu" ]
 done
 

@@ -17,6 +17,16 @@ dir=$(new_folder)
 check "a season against the model" "$python" "$here/history_season.py" "$E2E_BINARY" "$dir" \
   "$E2E_DATA/Sternkat.dat"
 
+# V in the browser: the current object's history in a window; the script ends while it is
+# open, so the screen left behind is the window's.
+scripted_run "$dir" 'Enter\nDown\nV\n'
+check "V: the window stays until Esc (the script ran out: $rc)" [ "$rc" = 250 ]
+check "V: the window names the object" grep -q "Verlauf von" "$dir/screen.txt"
+check "V: first and last seen" grep -q "Erstmals gesehen: " "$dir/screen.txt"
+check "V: the last entries with their file" grep -qE "  [0-9]+  [0-9]{2}\.[0-9]{2}\.[0-9]{4} " "$dir/screen.txt"
+scripted_run "$dir" 'Enter\nDown\nV\nx\nEsc\nEsc\nJ\n'
+check "V: Esc returns to the list, Esc J quits ($rc)" [ "$rc" = 0 ]
+
 # The history's newest entry at each position against the catalogue, kind by kind.
 agree() {
   "$python" - "$1" <<'PY'

@@ -55,6 +55,22 @@ TEST_F(ExchangeFileTest, ExportReplacesTheFileFoundWithoutRegardToCase) {
   EXPECT_EQ(std::distance(begin(files), end(files)), 1) << "no second file beside it";
 }
 
+TEST_F(ExchangeFileTest, AnExchangeFileThatIsTheCatalogueByAnotherNameIsNotWritten) {
+  const std::string catalogue(48, '\x07');
+  testing_support::WriteFile("Sternkat.dat", catalogue);
+  testing_support::WriteFile("Sternkat.bak", catalogue + catalogue);
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    std::filesystem::remove("sternkat.exp");
+    if (way == 0) std::filesystem::create_symlink("Sternkat.dat", "sternkat.exp");
+    if (way == 1) std::filesystem::create_hard_link("Sternkat.dat", "sternkat.exp");
+    if (way == 2) std::filesystem::create_symlink("Sternkat.bak", "sternkat.exp");
+    EXPECT_EQ(ExitCodeOf([] { ExportObjects(); }), platform::ioerror::AccessDenied);
+    EXPECT_EQ(testing_support::ReadFile("Sternkat.dat"), catalogue);
+    EXPECT_EQ(testing_support::ReadFile("Sternkat.bak"), catalogue + catalogue);
+  }
+}
+
 TEST_F(ExchangeFileTest, LinesAreReadFieldByField) {
   struct LineCase {
     std::string Line;

@@ -27,13 +27,12 @@ TEST_F(CatalogueStateTest, DifferencesByCoordinates) {
   PS(2, 3, "Alt");
   Append(store::KindBH, 3, 0, 0);
   const history::CatalogueState before = history::StateOfList();
-  store::ListHead->Next->Kind = store::KindOP;           // 1: changed
+  store::ListHead->Next->Kind = store::KindOP;                   // 1: changed
   store::SpaceObject* gone = store::ListHead->Next->Next->Next;  // 3: deleted
   store::DeleteObject(gone);
-  Append(store::KindGS, 4, 0, 0);                        // 4: new
+  Append(store::KindGS, 4, 0, 0);  // 4: new
   // Unused fields of a kind never count: a BH's leftover moons are no change.
-  const std::vector<history::Change> changes =
-      history::Differences(before, history::StateOfList());
+  const std::vector<history::Change> changes = history::Differences(before, history::StateOfList());
   ASSERT_EQ(changes.size(), 3u);
   const std::pair<int32_t, Outcome> expected[] = {
       {1, Outcome::Changed}, {3, Outcome::Deleted}, {4, Outcome::New}};

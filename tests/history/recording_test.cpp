@@ -17,11 +17,11 @@
 #ifdef STERNKAT_TEST_SQLITE
 #include <sqlite3.h>
 #endif
+#include <unistd.h>
 
 namespace {
 
 using history::EventKind;
-using history::Outcome;
 
 // A report: the ship at 10/0/0 sees a star at +1 and a mass at +2, then moves to 20/0/0
 // beside a black hole.
@@ -56,7 +56,7 @@ class RecordingTest : public testing_support::HeadlessTest {
   static void Start() {
     store::FreeObjects(store::ListHead);
     store::ListHead->Next = nullptr;
-  store::ListHead->Next = nullptr;
+    store::ListHead->Next = nullptr;
     store::LoadDataFile(store::ListHead);
     history::CatalogueLoaded(history::Start::Loaded, true, true);
   }
@@ -264,6 +264,20 @@ TEST_F(RecordingTest, AHistoryOfANewerVersionIsLeftAsItIs) {
   SaveWithUnusableHistory([](sqlite3*&) { Sql("PRAGMA user_version = 99"); },
                           [](sqlite3*&) { Sql("PRAGMA user_version = 1"); }, "neueren Sternkat",
                           true);
+}
+
+TEST_F(RecordingTest, AReadOnlyHistoryIsPassedOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  SaveWithUnusableHistory(
+      [](sqlite3*&) {
+        std::filesystem::permissions("Sternkat.db", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+      },
+      [](sqlite3*&) {
+        std::filesystem::permissions("Sternkat.db", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+      },
+      "schreibgeschützt", true);
 }
 
 TEST_F(RecordingTest, ALockedHistoryIsPassedOver) {

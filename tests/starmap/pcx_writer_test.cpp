@@ -2,11 +2,13 @@
 // through the read map, file errors, and a picture that an independent reader opens.
 #include "starmap/pcx_writer.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/vga.h"
 #include "starmap/map_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -126,6 +128,22 @@ TEST_F(PcxTest, AFileErrorEndsTheProgramWithTheRunTimeError) {
   int code = ExitCodeOf([] { starmap::SavePcx(0, 0, 639, 479, "no-such-dir/x.pcx"); });
   EXPECT_TRUE(code == platform::ioerror::PathNotFound || code == platform::ioerror::FileNotFound)
       << code;
+}
+
+TEST_F(PcxTest, APictureNamedAsTheCatalogueOrItsLockIsNotWritten) {
+  testing_support::ScratchFolder folder;
+  const std::string catalogue(96, '\x02');
+  testing_support::WriteFile("Sternkat.dat", catalogue);
+  testing_support::WriteFile("Sternkat.lck", "");
+  std::filesystem::create_symlink("Sternkat.dat", "karte.pcx");
+  std::filesystem::create_symlink("Sternkat.lck", "sperre.pcx");
+  for (const char* name : {"karte.pcx", "sperre.pcx"}) {
+    EXPECT_EQ(ExitCodeOf([name] { starmap::SavePcx(0, 0, 639, 479, name); }),
+              platform::ioerror::AccessDenied)
+        << name;
+  }
+  EXPECT_EQ(testing_support::ReadFile("Sternkat.dat"), catalogue);
+  EXPECT_EQ(testing_support::ReadFile("Sternkat.lck"), "");
 }
 
 TEST_F(PcxTest, AnIndependentReaderSeesThePlanes) {

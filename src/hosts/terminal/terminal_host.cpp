@@ -236,6 +236,14 @@ void TerminalHost::MeasureTerminal() {
   if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     columns_ = size.ws_col;
     rows_ = size.ws_row;
+    // A new font size changes the cells: where the window size tells them, the picture
+    // follows. (A terminal that tells them only when asked keeps what it told.)
+    int cellWidth = 0, cellHeight = 0;
+    CellSizeFromReports(size, ProbeAnswers{}, cellWidth, cellHeight);
+    if (probed_ && cellWidth > 0) {
+      caps_.CellWidthPx = cellWidth;
+      caps_.CellHeightPx = cellHeight;
+    }
   }
   tooSmall_ = columns_ < platform::ScreenColumns || rows_ < platform::ScreenRows;
 }
@@ -317,9 +325,13 @@ void TerminalHost::HandleWakeups() {
   }
   if (resized) {
     const int oldColumns = columns_, oldRows = rows_;
+    const int oldCellWidth = caps_.CellWidthPx, oldCellHeight = caps_.CellHeightPx;
     const bool wasTooSmall = tooSmall_;
     MeasureTerminal();
-    if (columns_ != oldColumns || rows_ != oldRows || wasTooSmall != tooSmall_) redraw = true;
+    if (columns_ != oldColumns || rows_ != oldRows || wasTooSmall != tooSmall_ ||
+        caps_.CellWidthPx != oldCellWidth || caps_.CellHeightPx != oldCellHeight) {
+      redraw = true;
+    }
   }
   if (redraw && terminalTaken) {
     decoder_.Pasting = false;  // a paste broken off by Ctrl-Z is over

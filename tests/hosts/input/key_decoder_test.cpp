@@ -54,6 +54,14 @@ std::vector<InputEvent> DecodeSplit(KeyDecoder& decoder, const std::string& byte
   return events;
 }
 
+// All bytes in one read, or every byte in its own.
+std::vector<InputEvent> Decode(KeyDecoder& decoder, const std::string& bytes, bool split) {
+  if (split) return DecodeSplit(decoder, bytes);
+  std::vector<InputEvent> events;
+  DecodeBytes(decoder, bytes, events);
+  return events;
+}
+
 struct KeyCase {
   std::string Bytes;
   Keys Expected;
@@ -252,12 +260,7 @@ TEST(KeyDecoder, RepliesOfTheTerminalComeOutWhole) {
   for (bool split : {false, true}) {
     SCOPED_TRACE(split ? "in pieces" : "whole");
     KeyDecoder decoder;
-    std::vector<InputEvent> events;
-    if (split) {
-      events = DecodeSplit(decoder, all);
-    } else {
-      DecodeBytes(decoder, all, events);
-    }
+    const std::vector<InputEvent> events = Decode(decoder, all, split);
     std::vector<std::string> seen;
     for (const InputEvent& e : events) {
       if (e.What == InputEvent::Type::Reply) seen.push_back(e.Reply);
@@ -401,12 +404,7 @@ TEST(KeyDecoder, BracketedPasteMarksItsKeysAndDropsTheMarkers) {
   for (bool split : {false, true}) {
     SCOPED_TRACE(split ? "byte by byte" : "whole");
     KeyDecoder decoder;
-    std::vector<InputEvent> events;
-    if (split) {
-      events = DecodeSplit(decoder, bytes);
-    } else {
-      DecodeBytes(decoder, bytes, events);
-    }
+    const std::vector<InputEvent> events = Decode(decoder, bytes, split);
     EXPECT_EQ(KeysOf(events), keys);
     std::vector<bool> marks(events.size());
     std::transform(events.begin(), events.end(), marks.begin(),

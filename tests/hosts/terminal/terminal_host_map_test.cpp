@@ -1,6 +1,7 @@
 // The terminal host showing the map on a pseudo-terminal: the text cursor across Ctrl-Z and
-// fg, and a mouse click that comes in one read.
+// fg, a new cell size followed, and a mouse click that comes in one read.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,54 @@ TEST(TerminalGraphicsOnPty, TheTextCursorStaysHiddenOnTheMapAfterCtrlZAndFg) {
   std::string end;
   ASSERT_TRUE(ReadUntil(child.Master, end, "\x1b[?1049l", 3000));
   EXPECT_TRUE(CursorShownAfter(end, false));  // shown again at the end
+  const int status = WaitForChild(child.Pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(child.Master);
+  close(child.Results);
+}
+
+// The child: the terminal host shows a blue graphics screen in sixels until Enter.
+void ShowSixelMapUntilEnter(int results) {
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("STERNKAT_GRAPHICS", "sixel", 1);
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "TMUX", "STERNKAT_NO_MOUSE"}) unsetenv(name);
+  auto host = pty_session::InstallTerminalHost(results);
+  if (!host) return;
+  platform::SetGraphicsMode(true);
+  platform::FillScreen(1);
+  (void)!write(results, "[map]", 5);
+  while (platform::ReadKey() != 13) {
+  }
+  platform::SetGraphicsMode(false);
+  host->Finish();
+  platform::InstallHost(nullptr);
+}
+
+// The font made smaller in the terminal: the same 80x25 cells, of 8x16 pixels instead of
+// 10x20. The window size tells it, and the picture is drawn anew at the size it now fits.
+TEST(TerminalGraphicsOnPty, ANewCellSizeInTheWindowSizeRedrawsThePictureToFit) {
+  using namespace pty_session;
+  PtyChild child = StartOnPty(ShowSixelMapUntilEnter);
+  ASSERT_GT(child.Pid, 0);
+  auto resize = [&](int width, int height) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    size.ws_xpixel = static_cast<unsigned short>(width);
+    size.ws_ypixel = static_cast<unsigned short>(height);
+    ioctl(child.Master, TIOCSWINSZ, &size);
+  };
+  std::string screen, results;
+  resize(800, 500);
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\x1b[c", 3000)) << Printable(screen);
+  Type(child.Master, "\x1b[?62;4c");
+  ASSERT_TRUE(ReadUntil(child.Results, results, "[map]", 3000)) << results;
+  // 24 usable rows of 20 pixels: the whole 640x480.
+  ASSERT_TRUE(ReadUntil(child.Master, screen, "\"1;1;640;480", 3000)) << Printable(screen);
+  resize(640, 400);  // the kernel tells the program with SIGWINCH
+  // 24 rows of 16 pixels: 512x384.
+  EXPECT_TRUE(ReadUntil(child.Master, screen, "\"1;1;512;384", 3000)) << Printable(screen);
+  Type(child.Master, "\r");
   const int status = WaitForChild(child.Pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(child.Master);
