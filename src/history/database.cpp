@@ -147,6 +147,12 @@ Statement& Statement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+Statement& Statement::BindLasting(int index, std::string_view text) {
+  Check(db_, sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC));
+  return *this;
+}
+
 Statement& Statement::BindNull(int index) {
   Check(db_, sqlite3_bind_null(statement_, index));
   return *this;
@@ -163,7 +169,8 @@ bool Statement::Step() {
 void Statement::Run() {
   while (Step()) {
   }
-  Reset();
+  // The next run binds every parameter anew.
+  sqlite3_reset(statement_);
 }
 
 void Statement::Reset() {

@@ -34,10 +34,13 @@ class Statement {
 
   Statement& Bind(int index, int64_t value);
   Statement& Bind(int index, std::string_view text);
+  // A text that outlives the statement's next run (a constant), bound without a copy.
+  Statement& BindLasting(int index, std::string_view text);
   Statement& BindNull(int index);
   // Runs to the next row: true while there is one.
   bool Step();
-  // Runs a statement that gives no rows and makes it ready to run again.
+  // Runs a statement that gives no rows and makes it ready to run again, its parameters
+  // to be bound anew.
   void Run();
   void Reset();
   int64_t Int(int column) const;

@@ -62,7 +62,11 @@ std::string KindText(store::ObjectKind kind) {
 }
 
 void InsertRow(Statement& insert, int64_t event, const ObjectState& s, std::string_view outcome) {
-  insert.Bind(1, event).Bind(2, s.X).Bind(3, s.Y).Bind(4, s.Z).Bind(5, KindText(s.Kind));
+  insert.Bind(1, event).Bind(2, s.X).Bind(3, s.Y).Bind(4, s.Z);
+  if (s.Kind < store::KindCount)
+    insert.BindLasting(5, store::KindCodes[s.Kind]);
+  else
+    insert.Bind(5, KindText(s.Kind));
   if (s.Kind == store::KindPS) {
     insert.Bind(6, s.PlanetsOrStars).Bind(7, s.Moons).BindNull(8);
     insert.Bind(9, platform::Cp437ToUtf8(s.Name));
@@ -71,7 +75,7 @@ void InsertRow(Statement& insert, int64_t event, const ObjectState& s, std::stri
   } else {
     insert.BindNull(6).BindNull(7).BindNull(8).BindNull(9);
   }
-  insert.Bind(10, outcome).Run();
+  insert.BindLasting(10, outcome).Run();
 }
 
 constexpr const char* InsertSighting =
