@@ -12,11 +12,11 @@ std::string Passthrough(const std::string& sequence, bool inTmux) {
   return wrapped + "\x1b\\";
 }
 
-std::string PlaceCursorForPicture(int column, int row, bool inTmux) {
+std::string AtCell(int column, int row, const std::string& sequence, bool inTmux) {
   const std::string move = column == 0 && row == 0 ? std::string("\x1b[H")
                                                    : "\x1b[" + std::to_string(row + 1) + ";" +
                                                          std::to_string(column + 1) + "H";
-  return inTmux ? move + Passthrough(move, true) : move;
+  return inTmux ? move + Passthrough(move + sequence, true) : move + sequence;
 }
 
 }  // namespace hosts

@@ -7,8 +7,9 @@ namespace hosts {
 
 // Graphics sequences for the outer terminal go through tmux's passthrough, every ESC doubled.
 std::string Passthrough(const std::string& sequence, bool inTmux);
-// Puts the cursor at the 0-based cell, for tmux and for the terminal outside it, whose
-// cursor tmux places as it likes; pixel pictures are drawn at the cursor.
-std::string PlaceCursorForPicture(int column, int row, bool inTmux);
+// Sequence drawn at the 0-based cell: pixel pictures are drawn at the cursor. Inside tmux
+// the move goes inside the same passthrough as the picture, since tmux puts the outer
+// terminal's cursor back home after every passthrough; tmux is told the move too.
+std::string AtCell(int column, int row, const std::string& sequence, bool inTmux);
 
 }  // namespace hosts

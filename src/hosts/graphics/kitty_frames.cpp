@@ -28,12 +28,13 @@ std::string Transmit(const TerminalGraphicsCaps& caps, int column, int row, cons
                      const std::string& png) {
   const std::string payload = imaging::Base64(png);
   constexpr size_t ChunkSize = 4096;
-  std::string out = PlaceCursorForPicture(column, row, caps.InTmux);
+  std::string out;
   for (size_t at = 0; at < payload.size(); at += ChunkSize) {
     const bool more = at + ChunkSize < payload.size();
     const std::string control = (at == 0 ? keys + "," : std::string()) + (more ? "m=1" : "m=0");
-    out += Passthrough("\x1b_G" + control + ";" + payload.substr(at, ChunkSize) + "\x1b\\",
-                       caps.InTmux);
+    // Each chunk at the cell: inside tmux the cursor may have gone home between two.
+    out += AtCell(column, row, "\x1b_G" + control + ";" + payload.substr(at, ChunkSize) + "\x1b\\",
+                  caps.InTmux);
   }
   return out;
 }
@@ -204,8 +205,8 @@ void UpdateKittyPointer(const TerminalGraphicsCaps& caps, int columns, int rows,
                     PointerPng(frame, picture));
   } else if (!shown.Placed || shown.Sent.Column != frame.Column || shown.Sent.Row != frame.Row ||
              shown.Sent.X != frame.X || shown.Sent.Y != frame.Y) {
-    out += PlaceCursorForPicture(frame.Column, frame.Row, caps.InTmux);
-    out += Passthrough("\x1b_Ga=p," + PointerPlacementKeys(frame) + "\x1b\\", caps.InTmux);
+    out += AtCell(frame.Column, frame.Row, "\x1b_Ga=p," + PointerPlacementKeys(frame) + "\x1b\\",
+                  caps.InTmux);
   }
   shown.Sent = frame;
   shown.Placed = true;

@@ -124,8 +124,8 @@ void UpdateSixel(const TerminalGraphicsCaps& caps, int columns, int rows,
     bottom = std::min(bottom, height);
     int left = 0, right = width;
     changedColumns(top, bottom, left, right);
-    out += PlaceCursorForPicture(left / cellWidth, top / strip, caps.InTmux);
-    out += Passthrough(SixelImage(picture, pixels, width, top, bottom, left, right), caps.InTmux);
+    out += AtCell(left / cellWidth, top / strip,
+                  SixelImage(picture, pixels, width, top, bottom, left, right), caps.InTmux);
     top = bottom;
   }
   shown = std::move(pixels);

@@ -69,9 +69,11 @@ TEST(TerminalGraphicsKitty, InsideTmuxEveryChunkGoesThroughPassthrough) {
     // Every ESC inside is doubled.
     for (size_t e = inner.find('\x1b'); e != std::string::npos; e = inner.find('\x1b', e + 2))
       ASSERT_EQ(inner[e + 1], '\x1b');
+    // tmux puts the outer cursor home after each passthrough: each chunk brings its cell.
+    EXPECT_EQ(inner.substr(0, 4), "\x1b\x1b[H");
     ++wrapped;
   }
-  EXPECT_EQ(wrapped, KittyChunks(frame).size() + 1);  // the chunks and the outer cursor home
+  EXPECT_EQ(wrapped, KittyChunks(frame).size());
   EXPECT_EQ(hosts::ClearGraphicsFrame(caps),
             "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=6405,q=2\x1b\x1b\\\x1b\\"
             "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=6404,q=2\x1b\x1b\\\x1b\\"

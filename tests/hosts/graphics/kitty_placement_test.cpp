@@ -216,7 +216,8 @@ TEST(KittyPlacement, AMovedPointerMovesItsPlacementAndSendsItsImageOnlyWhenItCha
   hosts::UpdateGraphicsFrame(inTmux, 120, 40, picture, Arrow(300, 200), tmuxShown);
   const std::string tmuxMove =
       hosts::UpdateGraphicsFrame(inTmux, 120, 40, picture, Arrow(301, 250), tmuxShown);
-  EXPECT_NE(tmuxMove.find("\x1bPtmux;\x1b\x1b_Ga=p,i=6405"), std::string::npos);
+  // tmux puts the outer cursor home after each passthrough: the move goes in the same one.
+  EXPECT_NE(tmuxMove.find("\x1bPtmux;\x1b\x1b[21;51H\x1b\x1b_Ga=p,i=6405"), std::string::npos);
   EXPECT_LT(tmuxMove.size(), 200u);
 
   // The image as Python's imaging library reads it: the arrow white over black, every other

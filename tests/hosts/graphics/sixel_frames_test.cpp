@@ -103,6 +103,15 @@ TEST(TerminalGraphicsFrames, SixelSendsTheChangedCellsAsOneStripAtTheirPlace) {
       hosts::UpdateGraphicsFrame(caps, 80, 30, picture, Arrow(60, 215), shown);
   EXPECT_EQ(moved.rfind("\x1b[11;6H\x1bP0;1;0q\"1;1;20;40#", 0), 0u)
       << pty_session::Printable(moved.substr(0, 30));
+  // Inside tmux the strip goes with its cell in one passthrough: tmux puts the outer
+  // cursor home after each one.
+  TerminalGraphicsCaps inTmux = caps;
+  inTmux.InTmux = true;
+  hosts::ShownGraphics tmuxShown;
+  hosts::UpdateGraphicsFrame(inTmux, 80, 30, picture, {}, tmuxShown);
+  EXPECT_EQ(hosts::UpdateGraphicsFrame(inTmux, 80, 30, picture, Arrow(50, 205), tmuxShown)
+                .rfind("\x1b[11;6H\x1bPtmux;\x1b\x1b[11;6H\x1b\x1bP0;1;0q", 0),
+            0u);
   // Unknown cell height: the whole picture, when it changed.
   hosts::ShownGraphics unknown;
   const TerminalGraphicsCaps whole = Caps(PixelProtocol::Sixel);
