@@ -58,6 +58,7 @@ std::unique_ptr<platform::Host> MakeHost(int& failureCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HoldStandardDescriptors();
   const std::vector<std::string> arguments(argv, argv + argc);
   if (cli::IsCommandLineCall(arguments)) return cli::RunCommandLine(arguments);
   int failureCode = 0;

@@ -202,6 +202,12 @@ void ReleaseLock(const std::string& lockName);
 // process.
 void TurnWriteSignalsIntoErrors();
 
+// Standard input, output and error that the caller left closed get /dev/null in their
+// place, opened so that reading input or writing output fails (error 100 or 101). Without
+// it the next file the program opens (the lock, the catalogue) would take the number and
+// receive what was meant for the screen.
+void HoldStandardDescriptors();
+
 // Lines for standard error once the program has given the terminal back, in the order
 // noted: what went wrong without ending the program (a backup that could not be kept).
 void AddClosingNote(std::string line);

@@ -298,6 +298,20 @@ if [ -w /dev/full ]; then
   run "$dir" --import --probe report.txt
   grep -q ' 0 neu,' "$dir/out.txt" || fail "import into a full disk did not save: $(cat "$dir/out.txt")"
 fi
+# A closed standard output is write error 101 too, named on standard error; what was meant
+# for it never lands in a file the command opens (the lock, the catalogue).
+dir=$(fresh)
+before=$(md5sum < "$dir/Sternkat.dat")
+for args in --liste "--export csv" "--import report.txt"; do
+  # shellcheck disable=SC2086
+  (cd "$dir" && "$sternkat" $args >&- 2> err.txt; echo $? > code.txt)
+  [ "$(code "$dir")" = 101 ] || fail "'$args' into a closed standard output gave $(code "$dir")"
+  grep -q '^sternkat: Laufzeitfehler 101' "$dir/err.txt" || fail "'$args' into a closed output: $(cat "$dir/err.txt")"
+  written=$(grep -l '1526\.43\|nr,kind\|verfeinert' "$dir"/Sternkat.dat "$dir"/Sternkat.lck "$dir"/Sternkat.bak* 2> /dev/null)
+  [ -n "$written" ] && fail "'$args' wrote its output into $written"
+done
+(cd "$dir" && "$sternkat" --import - <&- > out.txt 2> err.txt; echo $? > code.txt)
+[ "$(code "$dir")" = 100 ] || fail "--import - from a closed standard input gave $(code "$dir")"
 # A save past the file-size limit is write error 101 and leaves the old catalogue and no
 # temporary file; so is the export.
 dir=$(fresh)
