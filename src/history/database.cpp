@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/dos.h"
 #include "platform/program_dir.h"
@@ -193,6 +194,11 @@ bool Statement::IsNull(int column) const {
 
 std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpose) {
   const bool writing = purpose == Purpose::Writing;
+  // SQLite follows a link at the file's own name (not at its log or journal). In a folder
+  // everyone may write (/tmp) another user's link there would lead the history's writes
+  // into a file of this user's own, so such a link is followed only as the catalogue's are.
+  if (!platform::FollowableFileBehindLinks(path))
+    throw DatabaseError(SQLITE_PERM, "link not followed: " + path);
   if (!writing && !platform::RegularFileExists(path)) return nullptr;
   // A file that may not be written is read as it stands: SQLite would otherwise leave its
   // write-ahead log and index beside it with the file's own permissions, read-only too, and

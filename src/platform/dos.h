@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,9 @@ void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 // is followed only when it belongs to this process's user or to the folder's owner; any
 // other ends the program with error 5 and a report that names the link.
 std::string FileBehindLinks(const std::string& name);
+// As FileBehindLinks, for files that are not worth ending the program over: nothing when a
+// link on the way may not be followed.
+std::optional<std::string> FollowableFileBehindLinks(const std::string& name);
 // True when A and B name the same existing file (the same device and inode, with links
 // followed), whatever their spelling: other names, hard links and symbolic links count.
 bool SameFile(const std::string& a, const std::string& b);

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/host.h"
 
@@ -548,22 +550,42 @@ bool MayFollow(const std::string& link, const struct stat& linkInfo) {
 }
 }  // namespace
 
-std::string FileBehindLinks(const std::string& name) {
+namespace {
+// Where Name's links lead, as FileBehindLinks tells; Refused with Path the link not followed.
+struct LinkWalk {
+  std::string Path;
+  bool Refused = false;
+};
+
+LinkWalk WalkLinks(const std::string& name) {
   std::string path = name;
   // As many links as the system follows in one path; a longer chain is a ring.
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    if (!MayFollow(path, info)) RefuseForeignLink(path);
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {path};
+    if (!MayFollow(path, info)) return {path, true};
     char buffer[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return path;
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {path};
     const std::string_view link(buffer, static_cast<size_t>(length));
     // A relative link is read from the link's own folder.
     path = link.front() == '/' ? std::string() : FolderOf(path);
     path += link;
   }
-  return path;
+  return {path};
+}
+}  // namespace
+
+std::string FileBehindLinks(const std::string& name) {
+  const LinkWalk walk = WalkLinks(name);
+  if (walk.Refused) RefuseForeignLink(walk.Path);
+  return walk.Path;
+}
+
+std::optional<std::string> FollowableFileBehindLinks(const std::string& name) {
+  LinkWalk walk = WalkLinks(name);
+  if (walk.Refused) return std::nullopt;
+  return std::move(walk.Path);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -2,7 +2,7 @@
 # user may not open, a FIFO or a folder at its name ends the start with 75 and touches
 # nothing), the lock file takes the catalogue's permission bits, and in a shared sticky
 # folder (as /tmp) a link of another user is not followed by any write: the catalogue, the
-# exchange file, an export or a picture.
+# exchange file, an export, a picture or the history.
 # Usage: bash users_test.sh <path-to-sternkat> [data-dir]   (as root; skips otherwise)
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -158,6 +158,21 @@ for owner in root:root nobody:nobody; do
   check "$link_owner's link in $folder_owner's sticky folder: followed by root ($rc)" [ "$rc" = 0 ]
   check "$link_owner's link in $folder_owner's sticky folder: the file it names is the export" \
     grep -q "^nr,kind" "$secret"
+done
+
+# The history beside the catalogue: SQLite opens its file through a link itself, so
+# nobody's link there must not lead root's import into an empty root-only file (SQLite
+# would write its tables into it). The import itself is saved.
+for target in Sternkat.db; do
+  : > "$secret"
+  chmod 600 "$secret"
+  dir=$(sticky_folder root)
+  plant nobody "$dir" "$target"
+  script='' as_root "$dir" --import "$E2E_DATA/report.txt"
+  check "nobody's link $target: the import ends well ($rc)" [ "$rc" = 0 ]
+  check "nobody's link $target: the import is saved" [ -s "$dir/Sternkat.dat" ]
+  check "nobody's link $target: the file it names stays empty" [ ! -s "$secret" ]
+  check "nobody's link $target: still a link" [ -L "$dir/$target" ]
 done
 
 # nobody writing: a link of the folder's owner (root) is followed, one of a third user not.
