@@ -12,8 +12,8 @@ namespace cli {
 // command will save.
 void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet);
 // A usage error when the file Output (the file an export or a picture goes to) is the
-// catalogue, one of its backups or its lock, by any name: writing it would replace the
-// catalogue or its safety copies. "" (standard output) is always fine.
+// catalogue, one of its backups, its lock or its history, by any name: writing it would
+// replace the catalogue, its safety copies or its record. "" (standard output) is fine.
 void RefuseCatalogueAsOutput(const std::string& output);
 // For a question to the history that needs no list: the catalogue is loaded (and a change
 // from elsewhere recorded) only when the data file is not the one the history last saw.

@@ -339,18 +339,25 @@ run "$dir" --import neu.exp
 ln "$dir/sync/mein.dat" "$dir/zweiter-name.dat"
 ln -s sync/mein.bak "$dir/verweis.bak"
 touch "$dir/sync/mein.lck"
-for f in mein.dat mein.bak mein.bak2 mein.lck; do cp "$dir/sync/$f" "$dir/vorher.$f"; done
-for call in "--export csv Sternkat.dat" "--export exp sync/mein.dat" "--export json zweiter-name.dat" \
-  "--karte Sternkat.dat --format png" "--karte verweis.bak --format svg" \
-  "--export csv sync/mein.bak2" "--export csv sync/mein.lck" "--karte sync/mein.lck --format pcx" \
-  "--export csv anders.dat --katalog anders.dat"; do
+kept="mein.dat mein.bak mein.bak2 mein.lck"
+calls=("--export csv Sternkat.dat" "--export exp sync/mein.dat" "--export json zweiter-name.dat"
+  "--karte Sternkat.dat --format png" "--karte verweis.bak --format svg"
+  "--export csv sync/mein.bak2" "--export csv sync/mein.lck" "--karte sync/mein.lck --format pcx"
+  "--export csv anders.dat --katalog anders.dat")
+# The history beside the catalogue (where the build has one) is kept the same way.
+if [ -e "$dir/sync/mein.db" ]; then
+  kept="$kept mein.db"
+  calls+=("--export csv sync/mein.db" "--karte sync/mein.db --format png")
+fi
+for f in $kept; do cp "$dir/sync/$f" "$dir/vorher.$f"; done
+for call in "${calls[@]}"; do
   [ "$call" = "--export csv anders.dat --katalog anders.dat" ] && cp "$dir/sync/mein.dat" "$dir/anders.dat"
   # shellcheck disable=SC2086
   run "$dir" $call
   [ "$(code "$dir")" = 64 ] || fail "'$call' gave $(code "$dir")"
-  grep -qE "ist (der Katalog selbst|eine Sicherungskopie des Katalogs|die Sperrdatei des Katalogs)" "$dir/err.txt" ||
+  grep -qE "ist (der Katalog selbst|eine Sicherungskopie des Katalogs|die Sperrdatei des Katalogs|der Verlauf des Katalogs)" "$dir/err.txt" ||
     fail "'$call' did not say why: $(cat "$dir/err.txt")"
-  for f in mein.dat mein.bak mein.bak2 mein.lck; do
+  for f in $kept; do
     cmp -s "$dir/sync/$f" "$dir/vorher.$f" || fail "'$call' changed $f"
   done
 done
