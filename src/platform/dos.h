@@ -132,6 +132,10 @@ void RewriteBinary(DosFile& file, const std::string& name);
 // backup's name that cannot be replaced never stops the write: it is noted in the file's
 // MissedBackups, and the other generations are kept as far as they can be.
 void KeepPreviousVersions(DosFile& file, std::string_view extension, int generations);
+// Removes the temporary of the file being written, if any, so that a signal that ends the
+// program at once (Ctrl-C during a save) leaves no NAME.neu behind. Safe in a signal
+// handler; the file being replaced stays whole.
+void RemoveTemporaryNow();
 // The backup made by copying, where the file system has no second names for a file
 // (synchronised folders, some network shares): tests force it here.
 void ForceBackupCopiesForTesting(bool force);

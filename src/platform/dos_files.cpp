@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -42,8 +44,25 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   RunErrorWithErrno(IoErrorFromErrno(error, writing), name, error);
 }
 
+// The temporary being written, for RemoveTemporaryNow in a signal handler: the name is
+// complete before the flag says so, and the flag is cleared before the name changes.
+char temporaryName[PATH_MAX] = "";
+volatile sig_atomic_t temporaryNoted = 0;
+
+void NoteTemporary(const std::string& name) {
+  temporaryNoted = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (name.size() >= sizeof temporaryName) return;
+  std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  temporaryNoted = 1;
+}
+
+void ForgetTemporary() { temporaryNoted = 0; }
+
 // A temporary that will not take its target's place is removed, so none is left behind.
 void DiscardTemporary(DosFile& file) {
+  ForgetTemporary();
   if (!file.Temporary.empty()) unlink(file.Temporary.c_str());
   file.Temporary.clear();
   file.Target.clear();
@@ -237,6 +256,7 @@ void OpenForWriting(DosFile& file, const std::string& name) {
   }
   file.Temporary = temporary;
   file.Target = target;
+  NoteTemporary(temporary);
 }
 
 // Copies the file From to the fresh file To, with From's permissions and owner.
@@ -361,6 +381,7 @@ void PutInPlace(DosFile& file) {
   file.MissedBackups.clear();
   if (!file.BackupExtension.empty()) KeepBackupsOf(file);
   if (std::rename(file.Temporary.c_str(), file.Target.c_str()) != 0) FailWriting(file, errno);
+  ForgetTemporary();
   file.Temporary.clear();
   SyncFolderOf(file.Target);
   DiscardTemporary(file);
@@ -375,6 +396,10 @@ void KeepPreviousVersions(DosFile& file, std::string_view extension, int generat
 }
 
 void ForceBackupCopiesForTesting(bool force) { forceBackupCopies = force; }
+
+void RemoveTemporaryNow() {
+  if (temporaryNoted) unlink(temporaryName);
+}
 
 void BlockWrite(DosFile& file, const void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);

@@ -77,8 +77,10 @@ void SetHandler(int signalNumber, void (*handler)(int), int flags) {
 }
 
 namespace {
-// A signal that ends the program: the terminal first, then the signal's own end.
+// A signal that ends the program: a half-written temporary removed, the terminal given
+// back, then the signal's own end.
 void OnFatalSignal(int signalNumber) {
+  platform::RemoveTemporaryNow();
   RestoreTerminal();
   SetHandler(signalNumber, SIG_DFL, 0);
   raise(signalNumber);  // delivered with the default action once the handler returns

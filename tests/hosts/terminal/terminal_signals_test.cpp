@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,8 +123,12 @@ TEST(TerminalSignals, ATerminalThatGoesAwaySavesAndEndsAsSigHupDoes) {
   close(child.Results);
 }
 
+// The catalogue that SlowSave's endless save is writing.
+std::string savedFile;
+
 // A child whose save takes a while: it reports "saving", then "saved" about 300 ms later
-// (or never, with Forever), and ends as WaitForKeys does.
+// (or never, with Forever, half-way through writing SavedFile), and ends as WaitForKeys
+// does.
 void SlowSave(int results, bool forever) {
   resultsFd = results;
   auto host = pty_session::InstallTerminalHost(results);
@@ -130,9 +136,15 @@ void SlowSave(int results, bool forever) {
   static bool endless = false;
   endless = forever;
   platform::SetEndHandler([] {
-    (void)!write(resultsFd, "saving", 6);
-    if (endless)
+    if (endless) {
+      // Half-way through the save of a catalogue.
+      static platform::DosFile file;
+      platform::RewriteBinary(file, savedFile);
+      platform::BlockWrite(file, "neu", 3);
+      (void)!write(resultsFd, "saving", 6);
       for (;;) pause();
+    }
+    (void)!write(resultsFd, "saving", 6);
     // The signals cut the sleep short; it goes on for the time left.
     timespec left{0, 300'000'000};
     while (nanosleep(&left, &left) != 0) {
@@ -172,8 +184,15 @@ TEST(TerminalSignals, HangUpsAndTermsDuringTheSaveAreIgnoredUntilItIsDone) {
   close(child.Results);
 }
 
-TEST(TerminalSignals, CtrlCDuringTheSaveEndsAtOnce) {
+TEST(TerminalSignals, CtrlCDuringTheSaveEndsAtOnceWithTheOldFileWholeAndNoTemporary) {
   // This child's save never ends: only Ctrl-C can end it.
+  char folder[] = "/tmp/sternkat-signals.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  savedFile = std::string(folder) + "/Sternkat.dat";
+  {
+    std::ofstream old(savedFile, std::ios::binary);
+    old << "alt";
+  }
   PtyChild child = StartOnPty([](int results) { SlowSave(results, true); });
   ASSERT_GT(child.Pid, 0);
   std::string screen;
@@ -188,6 +207,12 @@ TEST(TerminalSignals, CtrlCDuringTheSaveEndsAtOnce) {
   ExpectLineModeAgain(child.Master, screen);
   close(child.Master);
   close(child.Results);
+  std::ifstream old(savedFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "alt");
+  EXPECT_NE(access((savedFile + ".neu").c_str(), F_OK), 0) << "the temporary was left";
+  unlink(savedFile.c_str());
+  unlink((savedFile + ".neu").c_str());
+  rmdir(folder);
 }
 
 }  // namespace
