@@ -18,17 +18,37 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
-uint64_t HashOf(const ObjectState& s) {
+uint64_t HashOf(const FlatState& s) {
   uint64_t h = Mix(static_cast<uint32_t>(s.X) + 0x9E3779B97F4A7C15ULL);
   h = Mix(h ^ static_cast<uint32_t>(s.Y));
   h = Mix(h ^ static_cast<uint32_t>(s.Z));
   h = Mix(h ^ (uint64_t{s.Kind} << 32 | static_cast<uint16_t>(s.PlanetsOrStars) << 16 |
                static_cast<uint16_t>(s.Moons)));
-  for (char c : s.Name) h = Mix(h ^ static_cast<uint8_t>(c));
+  for (size_t i = 0; i < s.NameLength; ++i) h = Mix(h ^ static_cast<uint8_t>(s.Name[i]));
   return h;
 }
 
 auto Key(const ObjectState& s) { return std::tie(s.X, s.Y, s.Z); }
+auto Key(const FlatState& s) { return std::tie(s.X, s.Y, s.Z); }
+bool Before(const FlatState& a, const FlatState& b) { return Key(a) < Key(b); }
+bool SamePosition(const FlatState& a, const FlatState& b) { return Key(a) == Key(b); }
+
+FlatState FlatStateOf(const store::SpaceObject& object) {
+  FlatState s;
+  s.X = object.X;
+  s.Y = object.Y;
+  s.Z = object.Z;
+  s.Kind = object.Kind;
+  if (object.Kind == store::KindPS) {
+    s.PlanetsOrStars = object.PlanetsOrStars;
+    s.Moons = object.Moons;
+    s.NameLength = static_cast<uint8_t>(std::min(object.Name.size(), store::MaxNameLength));
+    std::copy_n(object.Name.begin(), s.NameLength, s.Name.begin());
+  } else if (object.Kind == store::KindOP) {
+    s.PlanetsOrStars = object.PlanetsOrStars;
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -73,8 +93,91 @@ uint64_t FingerprintOfList() {
   // A sum of the objects' hashes does not depend on their order.
   uint64_t sum = 0;
   for (const store::SpaceObject* p = store::ListHead->Next; p; p = p->Next)
-    sum += HashOf(StateOf(*p));
+    sum += HashOf(FlatStateOf(*p));
   return sum;
+}
+
+FlatState Flattened(const ObjectState& state) {
+  FlatState s;
+  s.X = state.X;
+  s.Y = state.Y;
+  s.Z = state.Z;
+  s.Kind = state.Kind;
+  s.PlanetsOrStars = state.PlanetsOrStars;
+  s.Moons = state.Moons;
+  s.NameLength = static_cast<uint8_t>(std::min(state.Name.size(), store::MaxNameLength));
+  std::copy_n(state.Name.begin(), s.NameLength, s.Name.begin());
+  return s;
+}
+
+ObjectState Unflattened(const FlatState& state) {
+  return {state.X,
+          state.Y,
+          state.Z,
+          state.Kind,
+          state.PlanetsOrStars,
+          state.Moons,
+          std::string(state.Name.data(), state.NameLength)};
+}
+
+FlatCatalogue FlatStateOfList() {
+  FlatCatalogue states;
+  size_t count = 0;
+  for (const store::SpaceObject* p = store::ListHead->Next; p; p = p->Next) ++count;
+  states.reserve(count);
+  for (const store::SpaceObject* p = store::ListHead->Next; p; p = p->Next)
+    states.push_back(FlatStateOf(*p));
+  return states;
+}
+
+bool ListIs(const FlatCatalogue& states) {
+  size_t i = 0;
+  for (const store::SpaceObject* p = store::ListHead->Next; p; p = p->Next, ++i)
+    if (i == states.size() || !(FlatStateOf(*p) == states[i])) return false;
+  return i == states.size();
+}
+
+void KeepOnePerPosition(FlatCatalogue& states) {
+  std::stable_sort(states.begin(), states.end(), Before);
+  // Of each run of one position the last (in list order) stays, moved to the run's place.
+  size_t kept = 0;
+  for (size_t i = 0; i < states.size(); ++i) {
+    if (i + 1 < states.size() && SamePosition(states[i], states[i + 1])) continue;
+    states[kept++] = states[i];
+  }
+  states.resize(kept);
+}
+
+std::vector<Change> Differences(const FlatCatalogue& before, const FlatCatalogue& after) {
+  std::vector<Change> changes;
+  size_t b = 0, a = 0;
+  while (b < before.size() || a < after.size()) {
+    if (a == after.size() || (b < before.size() && Before(before[b], after[a]))) {
+      changes.push_back({Unflattened(before[b++]), Outcome::Deleted});
+    } else if (b == before.size() || Before(after[a], before[b])) {
+      changes.push_back({Unflattened(after[a++]), Outcome::New});
+    } else {
+      if (!(before[b] == after[a])) changes.push_back({Unflattened(after[a]), Outcome::Changed});
+      ++a;
+      ++b;
+    }
+  }
+  return changes;
+}
+
+FlatCatalogue Overlaid(const FlatCatalogue& before, const FlatCatalogue& newer) {
+  FlatCatalogue result;
+  result.reserve(before.size() + newer.size());
+  size_t b = 0, n = 0;
+  while (b < before.size() || n < newer.size()) {
+    if (n == newer.size() || (b < before.size() && Before(before[b], newer[n]))) {
+      result.push_back(before[b++]);
+    } else {
+      if (b < before.size() && SamePosition(before[b], newer[n])) ++b;
+      result.push_back(newer[n++]);
+    }
+  }
+  return result;
 }
 
 std::vector<Change> Differences(const CatalogueState& before, const CatalogueState& after) {

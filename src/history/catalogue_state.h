@@ -2,6 +2,7 @@
 // object an import would merge into there), with only the fields its kind uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,5 +43,33 @@ struct Change {
 };
 // What turned Before into After, ordered by coordinates.
 std::vector<Change> Differences(const CatalogueState& before, const CatalogueState& after);
+
+// The same state as a fixed-size record, so that a whole catalogue of them is one block:
+// taken and compared in a few milliseconds for a million objects, with no node or name
+// allocated per object.
+struct FlatState {
+  int32_t X = 0, Y = 0, Z = 0;
+  int16_t PlanetsOrStars = 0;
+  int16_t Moons = 0;
+  store::ObjectKind Kind = 0;
+  uint8_t NameLength = 0;
+  std::array<char, store::MaxNameLength> Name{};  // the bytes past NameLength stay zero
+  bool operator==(const FlatState&) const = default;
+};
+using FlatCatalogue = std::vector<FlatState>;
+
+FlatState Flattened(const ObjectState& state);
+ObjectState Unflattened(const FlatState& state);
+// The list behind the head in list order, every object.
+FlatCatalogue FlatStateOfList();
+// Whether the list behind the head is States, object for object in list order.
+bool ListIs(const FlatCatalogue& states);
+// Sorts by coordinates and keeps one state per position: the last in list order.
+void KeepOnePerPosition(FlatCatalogue& states);
+// What turned Before into After, both kept one per position, ordered by coordinates.
+std::vector<Change> Differences(const FlatCatalogue& before, const FlatCatalogue& after);
+// Before with each position of Newer put in (Newer's state replaces Before's); both kept
+// one per position, and so is the result.
+FlatCatalogue Overlaid(const FlatCatalogue& before, const FlatCatalogue& newer);
 
 }  // namespace history

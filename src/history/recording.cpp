@@ -36,7 +36,14 @@ struct HandChanges {
 struct Session {
   bool Active = false;
   bool HandEditsPossible = false;
-  CatalogueState Baseline;  // the list as the last import or the start left it
+  // The list as the last import or the start left it. At the start it is the list in its
+  // own order, so that a session that changed nothing finds so by one comparison; from the
+  // first difference or import on it is kept one per position.
+  FlatCatalogue Baseline;
+  bool BaselineByPosition = false;
+  // Whether the history knew the list as it was at the start (by stamp or fingerprint, or
+  // because the start recorded it).
+  bool StartKnown = false;
   std::vector<std::variant<FileImport, HandChanges>> Steps;
 };
 
@@ -187,10 +194,21 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
 // The session's hand edits since the baseline, set aside as one step.
 void NoteHandEdits() {
   if (!session.HandEditsPossible) return;
-  CatalogueState now = StateOfList();
+  if (!session.BaselineByPosition && ListIs(session.Baseline)) return;
+  FlatCatalogue now = FlatStateOfList();
+  if (!session.BaselineByPosition) KeepOnePerPosition(session.Baseline);
+  KeepOnePerPosition(now);
   std::vector<Change> changes = Differences(session.Baseline, now);
   if (!changes.empty()) session.Steps.emplace_back(HandChanges{std::move(changes)});
   session.Baseline = std::move(now);
+  session.BaselineByPosition = true;
+}
+
+// Whether the session has nothing to record: no import, no hand edit, and a start the
+// history knew.
+bool NothingToRecord() {
+  return session.Steps.empty() && session.HandEditsPossible && session.StartKnown &&
+         !session.BaselineByPosition;
 }
 
 void WriteSession(Database& db) {
@@ -333,21 +351,31 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
   if (!Available()) return;
   session.Active = true;
   session.HandEditsPossible = handEditsPossible;
-  if (handEditsPossible) session.Baseline = StateOfList();
+  if (handEditsPossible) session.Baseline = FlatStateOfList();
   try {
     // -k and -l start from another list: the save records how it differs from the
     // catalogue the history knows.
     if (start == Start::Replaced) {
       if (!handEditsPossible) return;
       std::unique_ptr<Database> reader = OpenKnown(locked);
-      if (reader) session.Baseline = RecordedState(*reader);
+      if (reader) {
+        session.Baseline.clear();
+        for (const auto& [at, state] : RecordedState(*reader))
+          session.Baseline.push_back(Flattened(state));
+      }
+      KeepOnePerPosition(session.Baseline);
+      session.BaselineByPosition = true;
       return;
     }
     // Nothing is written (not even a new file) while the catalogue is the one the history
     // last saw.
-    if (StampKnown(locked)) return;
+    if (StampKnown(locked)) {
+      session.StartKnown = true;
+      return;
+    }
     const uint64_t fingerprint = FingerprintOfList();
     if (IsKnown(fingerprint, locked)) {
+      session.StartKnown = true;
       RenewStamp();
       return;
     }
@@ -355,7 +383,10 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
     // holds it, that one has recorded the change at its own start.
     if (!locked && !store::LockDataFile()) return;
     std::unique_ptr<Database> db = OpenForWriting(OutsideNotRecorded);
-    if (db) RecordOutsideChange(*db, fingerprint);
+    if (db) {
+      RecordOutsideChange(*db, fingerprint);
+      session.StartKnown = true;
+    }
   } catch (const NewerVersion&) {
     WarnNewer(OutsideNotRecorded);
   } catch (const DatabaseError& error) {
@@ -382,9 +413,15 @@ void ImportStarting() {
 void ImportFinished(FileImport&& import) {
   // A missing exchange file is only a message: nothing was imported.
   if (!session.Active || !import.Read) return;
-  if (session.HandEditsPossible)
-    for (const Sighting& s : import.Sightings)
-      session.Baseline.insert_or_assign(exchange::Coordinates{s.X, s.Y, s.Z}, StateOf(s));
+  if (session.HandEditsPossible) {
+    FlatCatalogue named;
+    named.reserve(import.Sightings.size());
+    for (const Sighting& s : import.Sightings) named.push_back(Flattened(StateOf(s)));
+    KeepOnePerPosition(named);
+    if (!session.BaselineByPosition) KeepOnePerPosition(session.Baseline);
+    session.Baseline = Overlaid(session.Baseline, named);
+    session.BaselineByPosition = true;
+  }
   session.Steps.emplace_back(std::move(import));
 }
 
@@ -393,6 +430,7 @@ void CatalogueSaved() {
   NoteHandEdits();
   try {
     // Nothing done and nothing changed: the history has nothing to learn.
+    if (NothingToRecord()) return;
     if (session.Steps.empty() && IsKnown(FingerprintOfList(), true)) return;
     std::unique_ptr<Database> db = OpenForWriting(SessionNotRecorded);
     if (!db) return;

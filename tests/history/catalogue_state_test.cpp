@@ -85,4 +85,70 @@ TEST_F(CatalogueStateTest, FingerprintIgnoresOrderAndUnusedFieldsButNotContent) 
   EXPECT_EQ(history::FingerprintOfList(), first);
 }
 
+// The flat records the session keeps must tell the same changes as the states by position,
+// whatever the edit, also where several objects share a position (the last counts).
+TEST_F(CatalogueStateTest, FlatRecordsTellTheSameChanges) {
+  const struct {
+    const char* What;
+    void (*Edit)();
+  } edits[] = {
+      {"nothing", [] {}},
+      {"name of a PS", [] { store::ListHead->Next->Name = "Neuer Name"; }},
+      {"kind of the last at a shared position",
+       [] { store::ListHead->Next->Next->Next->Kind = store::KindGS; }},
+      {"first at a shared position (hidden by the last)",
+       [] { store::ListHead->Next->Next->Kind = store::KindSN; }},
+      {"deleted",
+       [] {
+         store::SpaceObject* gone = store::ListHead->Next->Next->Next->Next;
+         store::DeleteObject(gone);
+       }},
+      {"new", [] { Append(store::KindNE, 9, 9, 9); }},
+      {"a second object where one stands", [] { Append(store::KindBH, 2, 0, 0); }},
+  };
+  for (const auto& edit : edits) {
+    store::FreeObjects(store::ListHead);
+    store::ListHead->Next = nullptr;
+    PS(1, 3, "Sol");
+    Append(store::KindUS, 2, 0, 0);
+    Append(store::KindOP, 2, 0, 0)->PlanetsOrStars = 4;
+    Append(store::KindBH, 3, 0, 0);
+    const history::CatalogueState before = history::StateOfList();
+    history::FlatCatalogue flatBefore = history::FlatStateOfList();
+    EXPECT_TRUE(history::ListIs(flatBefore)) << edit.What;
+    edit.Edit();
+    EXPECT_EQ(history::ListIs(flatBefore), std::string_view(edit.What) == "nothing") << edit.What;
+    history::FlatCatalogue flatAfter = history::FlatStateOfList();
+    history::KeepOnePerPosition(flatBefore);
+    history::KeepOnePerPosition(flatAfter);
+    const std::vector<history::Change> expected =
+        history::Differences(before, history::StateOfList());
+    const std::vector<history::Change> got = history::Differences(flatBefore, flatAfter);
+    ASSERT_EQ(got.size(), expected.size()) << edit.What;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].State, expected[i].State) << edit.What;
+      EXPECT_EQ(got[i].What, expected[i].What) << edit.What;
+    }
+  }
+}
+
+TEST_F(CatalogueStateTest, OverlaidPutsInTheNewerStates) {
+  const auto at = [](int32_t x, store::ObjectKind kind) {
+    history::FlatState s;
+    s.X = x;
+    s.Kind = kind;
+    return s;
+  };
+  const history::FlatCatalogue before = {at(1, store::KindUS), at(3, store::KindUS),
+                                         at(5, store::KindUS)};
+  const history::FlatCatalogue newer = {at(0, store::KindBH), at(3, store::KindOP),
+                                        at(6, store::KindNE)};
+  const history::FlatCatalogue expected = {at(0, store::KindBH), at(1, store::KindUS),
+                                           at(3, store::KindOP), at(5, store::KindUS),
+                                           at(6, store::KindNE)};
+  EXPECT_EQ(history::Overlaid(before, newer), expected);
+  EXPECT_EQ(history::Overlaid({}, newer), newer);
+  EXPECT_EQ(history::Overlaid(before, {}), before);
+}
+
 }  // namespace
