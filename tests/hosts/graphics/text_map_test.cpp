@@ -220,7 +220,8 @@ TEST(TextMapTest, EveryKindHasAGlyphOfItsOwnInUtf8AndOutside) {
 // code page and still stand apart.
 TEST(TextMapTest, AFontOfCodePage437OnlyGetsGlyphsFromItAndTheKindsStayApart) {
   std::set<std::string_view> cp437;
-  for (int byte = 0; byte < 256; ++byte) cp437.insert(hosts::GlyphFor(static_cast<uint8_t>(byte), true));
+  for (int byte = 0; byte < 256; ++byte)
+    cp437.insert(hosts::GlyphFor(static_cast<uint8_t>(byte), true));
   const std::pair<SymbolKind, int> kinds[] = {
       {SymbolKind::PlanetSystem, 0}, {SymbolKind::StarSystem, 1},  {SymbolKind::NeutronStar, 0},
       {SymbolKind::Supernova, 0},    {SymbolKind::GasCloud, 0},    {SymbolKind::BlackHole, 0},
