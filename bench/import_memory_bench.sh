@@ -41,7 +41,8 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$sternkat" --imp
 }
 
 # --probe saves nothing and so keeps no history; the plain import saves, and its history
-# keeps every sighting of the file until the save.
+# keeps one sighting per object the file names until the save, so it grows with the
+# objects (which are in the catalogue anyway), not with the input.
 for mode in --probe --bericht; do
   small=$(peak 2000 $mode)
   printf 'sternkat --import %-9s report of 2 KB   %8d KiB\n' "$mode" "$small"

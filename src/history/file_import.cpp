@@ -21,7 +21,17 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
     case exchange::MergeOutcome::Unchanged: ++Unchanged; break;
   }
   if (&stored == store::ListHead) return;
-  Sighting& s = Sightings.emplace_back();
+  const auto [at, first] = sightingAt_.try_emplace(
+      exchange::Coordinates{stored.X, stored.Y, stored.Z}, Sightings.size());
+  if (first) {
+    Sightings.emplace_back().Outcome = outcome;
+  } else if (Sightings[at->second].Outcome == exchange::MergeOutcome::Unchanged) {
+    Sightings[at->second].Outcome = outcome;
+  }
+  Sighting& s = Sightings[at->second];
+  const exchange::MergeOutcome soFar = s.Outcome;
+  s = Sighting();
+  s.Outcome = soFar;
   s.X = stored.X;
   s.Y = stored.Y;
   s.Z = stored.Z;
@@ -33,7 +43,6 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
   } else if (stored.Kind == store::KindOP) {
     s.PlanetsOrStars = stored.PlanetsOrStars;
   }
-  s.Outcome = outcome;
 }
 
 void FileImport::ShipPosition(int32_t x, int32_t y, int32_t z) {

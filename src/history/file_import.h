@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "exchange/coordinate_index.h"
 #include "exchange/import_observer.h"
 #include "history/sha256.h"
 #include "store/object_list.h"
@@ -46,8 +48,12 @@ class FileImport final : public exchange::ImportObserver {
   std::string Digest() const;  // SHA-256 of the bytes read, in hex
   // What the merges did, as the import's own tally counts them.
   int64_t New = 0, Refined = 0, Unchanged = 0;
-  // The objects named, but for a line that met the list's head (which is no object of the
-  // catalogue and never saved).
+  // The objects named, one per position in the order of their first mention, but for a
+  // line that met the list's head (which is no object of the catalogue and never saved).
+  // Each keeps the state its last mention left; its outcome is what the file as a whole
+  // did to the object: new when its first mention added it, else refined when any mention
+  // refined it, else unchanged. So a report that names the same few objects again and
+  // again keeps a few sightings, however long it is.
   std::vector<Sighting> Sightings;
   // The ship's positions in the order the report gives them; a position repeated by the
   // next line (a section at the ship) counts once.
@@ -55,6 +61,8 @@ class FileImport final : public exchange::ImportObserver {
 
  private:
   Sha256 sha_;
+  // Where each position's sighting is in Sightings.
+  std::unordered_map<exchange::Coordinates, size_t, exchange::CoordinatesHash> sightingAt_;
 };
 
 // The name kept for a report read from standard input.

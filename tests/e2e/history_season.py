@@ -227,9 +227,22 @@ class Model:
             if repeat:
                 continue
             self.digests[data] = event
+            # One sighting per position the file names, in the order of first mention,
+            # with the state its last mention left: new when the first mention added
+            # it, else refined when any mention refined it, else unchanged.
+            sighted = {}
             for item, outcome, state in zip(named, outcomes, states):
-                if state is not None:
-                    rows.append((item[1:4], event, outcome, state))
+                if state is None:
+                    continue
+                at = item[1:4]
+                if at not in sighted:
+                    sighted[at] = [outcome, state]
+                    continue
+                if sighted[at][0] == "unverändert":
+                    sighted[at][0] = outcome
+                sighted[at][1] = state
+            for at, (outcome, state) in sighted.items():
+                rows.append((at, event, outcome, state))
             self.track += [(event, shown, p) for p in track]
         if saved_catalogue is not None:
             hand = self.record_changes("von Hand", self.catalogue, saved_catalogue)
