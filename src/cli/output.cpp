@@ -22,7 +22,7 @@ OutputStream::OutputStream(const std::string& fileName)
   if (toFile_) platform::RewriteBinary(file_, fileName);
 }
 
-OutputStream::OutputStream(std::string& memory) : memory_(&memory) {}
+OutputStream::OutputStream(std::string* memory) : memory_(memory) {}
 
 void OutputStream::Send(const char* data, size_t size) {
   if (size == 0) return;

@@ -25,8 +25,9 @@ class OutputStream {
  public:
   // To the file of that name (created or replaced), or to standard output for "".
   explicit OutputStream(const std::string& fileName);
-  // Into Memory, for tests.
-  explicit OutputStream(std::string& memory);
+  // Into *Memory, for tests. A pointer, so that a file name held in a plain string can
+  // never pick this one by overload.
+  explicit OutputStream(std::string* memory);
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 

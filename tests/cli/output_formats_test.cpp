@@ -14,7 +14,7 @@ namespace {
 
 TEST(OutputStreamTest, EverythingArrivesInOrderAcrossTheBlocks) {
   std::string written, expected;
-  cli::OutputStream out(written);
+  cli::OutputStream out(&written);
   // Numbers and short texts that end across a block's edge, and texts longer than a block.
   for (int64_t i = -70000; i < 70000; i += 7) {
     out.Number(i) << ',';
@@ -95,7 +95,7 @@ class ListTableTest : public ::testing::Test {
   }
   std::string Table(const std::vector<bool>& shown) {
     std::string text;
-    cli::OutputStream out(text);
+    cli::OutputStream out(&text);
     cli::WriteListTable(&nodes[0], shown, cli::Point{}, out);
     out.Finish();
     return text;
@@ -144,7 +144,7 @@ TEST_F(ListTableTest, FarDistancesAreTheBrowsersTextInTheListAndWholeInTheExport
     const std::string line = Table(shown);
     EXPECT_EQ(line.substr(line.rfind("  ") + 2), std::string(c.Listed) + "\n");
     std::string csv;
-    cli::OutputStream out(csv);
+    cli::OutputStream out(&csv);
     cli::WriteCsv(&nodes[0], cli::Point{}, out);
     out.Finish();
     EXPECT_NE(csv.find(std::string(",") + c.Exported + "\r\n"), std::string::npos) << csv;
