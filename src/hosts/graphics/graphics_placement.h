@@ -24,6 +24,9 @@ struct TerminalGraphicsCaps {
   // spaces in the cell's colour instead of half blocks).
   ColorDepth Colors = ColorDepth::Sixteen;
   bool Utf8 = true;
+  // The terminal's font has only code page 437's glyphs (the Linux console): in UTF-8 the
+  // text map then keeps to characters of that code page.
+  bool Cp437Font = false;
 };
 
 // Where the picture lies on a terminal of Columns x Rows cells. Cell sizes are the measured

@@ -217,10 +217,10 @@ uint16_t SymbolGlyph(platform::SymbolKind kind, int stars) {
   return static_cast<uint16_t>(SymbolGlyphBase + std::clamp(index, 0, SymbolLookCount - 1));
 }
 
-std::string_view TextMapGlyph(uint16_t glyph, bool utf8) {
+std::string_view TextMapGlyph(uint16_t glyph, bool utf8, bool cp437Font) {
   if (glyph < SymbolGlyphBase) return GlyphFor(static_cast<uint8_t>(glyph), utf8);
   const SymbolLook& look = SymbolLooks[std::min<int>(glyph - SymbolGlyphBase, SymbolLookCount - 1)];
-  return utf8 ? std::string_view(look.Utf8) : GlyphFor(look.Cp437, false);
+  return utf8 && !cp437Font ? std::string_view(look.Utf8) : GlyphFor(look.Cp437, utf8);
 }
 
 std::array<platform::Rgb, 16> ShownPalette() {
@@ -290,7 +290,7 @@ std::string UpdateTextMapFrame(const TerminalGraphicsCaps& caps, int columns, in
         out += sequence;
         shownColors = fg | bg << 4;
       }
-      out += TextMapGlyph(cell.Glyph, caps.Utf8);
+      out += TextMapGlyph(cell.Glyph, caps.Utf8, caps.Cp437Font);
       cursorRow = row;
       cursorColumn = column + 1;
     }

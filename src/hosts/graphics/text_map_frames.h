@@ -59,8 +59,9 @@ struct TextMapCell {
 inline constexpr uint16_t SymbolGlyphBase = 256;
 uint16_t SymbolGlyph(platform::SymbolKind kind, int stars);
 // What the terminal is sent for a glyph: in UTF-8 a character that looks like the symbol,
-// otherwise the code page 437 look-alike as the text screen sends it.
-std::string_view TextMapGlyph(uint16_t glyph, bool utf8);
+// otherwise (and for a font of code page 437 only) the code page 437 glyph as the text
+// screen sends it.
+std::string_view TextMapGlyph(uint16_t glyph, bool utf8, bool cp437Font = false);
 
 // The cells of a terminal of Columns x Rows laid out from Ops in the drawing's order, the
 // picture lying on the cells of Place; the cell under Pointer highlighted when it is shown.

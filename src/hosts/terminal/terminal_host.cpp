@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/graphics/terminal_graphics.h"
@@ -443,6 +444,8 @@ void TerminalHost::GraphicsModeChanged(bool graphicsOpen) {
                                     typed);
       caps_.Colors = style_.Colors;  // the picture keeps to what the text screen found
       caps_.Utf8 = style_.Utf8;
+      const char* term = std::getenv("TERM");
+      caps_.Cp437Font = term && std::string_view(term).starts_with("linux");
       probed_ = true;
       graphics_ = true;  // mouse reports typed meanwhile belong to the picture
       Deliver(typed);

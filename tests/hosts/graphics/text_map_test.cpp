@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "hosts/graphics/graphics_placement.h"
+#include "hosts/output/terminal_output.h"
 
 namespace {
 
@@ -210,6 +213,30 @@ TEST(TextMapTest, EveryKindHasAGlyphOfItsOwnInUtf8AndOutside) {
   EXPECT_EQ(ascii[7], "#");
   EXPECT_EQ(ascii[8], "^");
   EXPECT_EQ(ascii[10], "x");
+}
+
+// The Linux console's font holds code page 437 and shows any other character as its
+// square bullet, so that ◎, □ and △ would all look alike: there the kinds keep to that
+// code page and still stand apart.
+TEST(TextMapTest, AFontOfCodePage437OnlyGetsGlyphsFromItAndTheKindsStayApart) {
+  std::set<std::string_view> cp437;
+  for (int byte = 0; byte < 256; ++byte)
+    cp437.insert(hosts::GlyphFor(static_cast<uint8_t>(byte), true));
+  const std::pair<SymbolKind, int> kinds[] = {
+      {SymbolKind::PlanetSystem, 0}, {SymbolKind::StarSystem, 1},  {SymbolKind::NeutronStar, 0},
+      {SymbolKind::Supernova, 0},    {SymbolKind::GasCloud, 0},    {SymbolKind::BlackHole, 0},
+      {SymbolKind::UnknownStar, 0},  {SymbolKind::UnknownMass, 0}, {SymbolKind::MegaBlackHole, 0}};
+  std::set<std::string_view> shown;
+  for (const auto& [kind, stars] : kinds) {
+    const std::string_view glyph = hosts::TextMapGlyph(hosts::SymbolGlyph(kind, stars), true, true);
+    EXPECT_TRUE(cp437.contains(glyph)) << glyph;
+    shown.insert(glyph);
+  }
+  EXPECT_EQ(shown.size(), std::size(kinds));
+  for (int stars = 2; stars <= 4; ++stars) {
+    EXPECT_TRUE(cp437.contains(
+        hosts::TextMapGlyph(hosts::SymbolGlyph(SymbolKind::StarSystem, stars), true, true)));
+  }
 }
 
 TEST(TextMapTest, OnlyChangedCellsAreSentAndAnUnchangedMapSendsNothing) {
