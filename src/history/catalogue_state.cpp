@@ -39,13 +39,12 @@ FlatState FlatStateOf(const store::SpaceObject& object) {
   s.Y = object.Y;
   s.Z = object.Z;
   s.Kind = object.Kind;
-  if (object.Kind == store::KindPS) {
-    s.PlanetsOrStars = object.PlanetsOrStars;
-    s.Moons = object.Moons;
+  const store::KindFields fields = store::FieldsOfKind(object.Kind);
+  if (fields.Count()) s.PlanetsOrStars = object.PlanetsOrStars;
+  if (fields.Moons) s.Moons = object.Moons;
+  if (fields.Name) {
     s.NameLength = static_cast<uint8_t>(std::min(object.Name.size(), store::MaxNameLength));
     std::copy_n(object.Name.begin(), s.NameLength, s.Name.begin());
-  } else if (object.Kind == store::KindOP) {
-    s.PlanetsOrStars = object.PlanetsOrStars;
   }
   return s;
 }
@@ -69,13 +68,10 @@ ObjectState StateOf(const store::SpaceObject& object) {
   s.Y = object.Y;
   s.Z = object.Z;
   s.Kind = object.Kind;
-  if (object.Kind == store::KindPS) {
-    s.PlanetsOrStars = object.PlanetsOrStars;
-    s.Moons = object.Moons;
-    s.Name = object.Name.substr(0, store::MaxNameLength);
-  } else if (object.Kind == store::KindOP) {
-    s.PlanetsOrStars = object.PlanetsOrStars;
-  }
+  const store::KindFields fields = store::FieldsOfKind(object.Kind);
+  if (fields.Count()) s.PlanetsOrStars = object.PlanetsOrStars;
+  if (fields.Moons) s.Moons = object.Moons;
+  if (fields.Name) s.Name = object.Name.substr(0, store::MaxNameLength);
   return s;
 }
 

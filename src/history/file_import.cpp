@@ -36,13 +36,10 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
   s.Y = stored.Y;
   s.Z = stored.Z;
   s.Kind = stored.Kind;
-  if (stored.Kind == store::KindPS) {
-    s.PlanetsOrStars = stored.PlanetsOrStars;
-    s.Moons = stored.Moons;
-    s.Name = stored.Name;
-  } else if (stored.Kind == store::KindOP) {
-    s.PlanetsOrStars = stored.PlanetsOrStars;
-  }
+  const store::KindFields fields = store::FieldsOfKind(stored.Kind);
+  if (fields.Count()) s.PlanetsOrStars = stored.PlanetsOrStars;
+  if (fields.Moons) s.Moons = stored.Moons;
+  if (fields.Name) s.Name = stored.Name;
 }
 
 void FileImport::ShipPosition(int32_t x, int32_t y, int32_t z) {
