@@ -62,18 +62,7 @@ std::string_view OutcomeName(Outcome outcome) {
   return "";
 }
 
-ObjectState StateOf(const store::SpaceObject& object) {
-  ObjectState s;
-  s.X = object.X;
-  s.Y = object.Y;
-  s.Z = object.Z;
-  s.Kind = object.Kind;
-  const store::KindFields fields = store::FieldsOfKind(object.Kind);
-  if (fields.Count()) s.PlanetsOrStars = object.PlanetsOrStars;
-  if (fields.Moons) s.Moons = object.Moons;
-  if (fields.Name) s.Name = object.Name.substr(0, store::MaxNameLength);
-  return s;
-}
+ObjectState StateOf(const store::SpaceObject& object) { return Unflattened(FlatStateOf(object)); }
 
 CatalogueState StateOfList() {
   CatalogueState state;
