@@ -165,7 +165,7 @@ std::string_view PeekText(DosFile& file, size_t count);
 // Takes Count bytes of those PeekText showed.
 void SkipText(DosFile& file, size_t count);
 void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
-void WriteLnText(DosFile& file, std::string_view line);    // the line and CR LF
+void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
 
 // The file that Name leads to: Name itself, or through symbolic links (relative ones
 // taken from the link's folder) the file the last link names, which need not exist. As
