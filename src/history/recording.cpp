@@ -37,8 +37,10 @@ struct Session {
   bool Active = false;
   bool HandEditsPossible = false;
   // The list as the last import or the start left it. At the start it is the list in its
-  // own order, so that a session that changed nothing finds so by one comparison; from the
-  // first difference or import on it is kept one per position.
+  // own order, so that a session that changed nothing finds so by one comparison: the data
+  // file's records as loaded (the store's image, StartImage) or, where the store has none,
+  // the list's states. From the first difference or import on it is kept one per position.
+  std::shared_ptr<const store::DataFileImage> StartImage;
   FlatCatalogue Baseline;
   bool BaselineByPosition = false;
   // Whether the history knew the list as it was at the start (by stamp or fingerprint, or
@@ -195,12 +197,30 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
   }
 }
 
-// The session's hand edits since the baseline, set aside as one step.
-void NoteHandEdits() {
+// Whether the list is still the one the session started from.
+bool ListIsStart(bool justSaved) {
+  if (!session.StartImage) return ListIs(session.Baseline);
+  // A save that finds the list equal to the loaded records keeps them as the list's image.
+  if (justSaved && store::ListImage() == session.StartImage) return true;
+  return ListIs(session.StartImage->Records);
+}
+
+// The baseline one per position from now on.
+void KeepBaselineByPosition() {
+  if (session.BaselineByPosition) return;
+  if (session.StartImage) session.Baseline = FlatStatesOf(session.StartImage->Records);
+  session.StartImage.reset();
+  KeepOnePerPosition(session.Baseline);
+  session.BaselineByPosition = true;
+}
+
+// The session's hand edits since the baseline, set aside as one step. JustSaved: the list
+// has just been saved.
+void NoteHandEdits(bool justSaved) {
   if (!session.HandEditsPossible) return;
-  if (!session.BaselineByPosition && ListIs(session.Baseline)) return;
+  if (!session.BaselineByPosition && ListIsStart(justSaved)) return;
   FlatCatalogue now = FlatStateOfList();
-  if (!session.BaselineByPosition) KeepOnePerPosition(session.Baseline);
+  KeepBaselineByPosition();
   KeepOnePerPosition(now);
   std::vector<Change> changes = Differences(session.Baseline, now);
   if (!changes.empty()) session.Steps.emplace_back(HandChanges{std::move(changes)});
@@ -357,7 +377,11 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
   if (!Available()) return;
   session.Active = true;
   session.HandEditsPossible = handEditsPossible;
-  if (handEditsPossible) session.Baseline = FlatStateOfList();
+  if (handEditsPossible) {
+    // Loaded, the list is the data file's records, which the store keeps.
+    if (start == Start::Loaded) session.StartImage = store::ListImage();
+    if (!session.StartImage) session.Baseline = FlatStateOfList();
+  }
   // A file that may not be written is known to be so now, before any import runs.
   const std::string path = DatabasePath();
   if (platform::RegularFileExists(path) && !WritableFile(path))
@@ -420,7 +444,7 @@ bool CatalogueSeenAsItIs() {
 }
 
 void ImportStarting() {
-  if (session.Active) NoteHandEdits();
+  if (session.Active) NoteHandEdits(false);
 }
 
 void ImportFinished(FileImport&& import) {
@@ -431,7 +455,7 @@ void ImportFinished(FileImport&& import) {
     named.reserve(import.Sightings.size());
     for (const Sighting& s : import.Sightings) named.push_back(Flattened(StateOf(s)));
     KeepOnePerPosition(named);
-    if (!session.BaselineByPosition) KeepOnePerPosition(session.Baseline);
+    KeepBaselineByPosition();
     session.Baseline = Overlaid(session.Baseline, named);
     session.BaselineByPosition = true;
   }
@@ -440,7 +464,7 @@ void ImportFinished(FileImport&& import) {
 
 void CatalogueSaved() {
   if (!session.Active) return;
-  NoteHandEdits();
+  NoteHandEdits(true);
   try {
     // Nothing done and nothing changed: the history has nothing to learn.
     if (NothingToRecord()) return;
