@@ -122,6 +122,34 @@ bool ListIs(const FlatCatalogue& states) {
   return i == states.size();
 }
 
+namespace {
+FlatState FlatStateOf(const store::ObjectRecord& record) {
+  store::SpaceObject object;
+  store::RecordToObject(record, object);
+  return FlatStateOf(object);
+}
+}  // namespace
+
+bool ListIs(std::span<const store::ObjectRecord> records) {
+  size_t i = 0;
+  store::ObjectRecord mine;
+  for (const store::SpaceObject* p = store::ListHead->Next; p; p = p->Next, ++i) {
+    if (i == records.size()) return false;
+    mine.fill(0);
+    store::ObjectToRecord(*p, mine);
+    // Equal bytes are equal fields; differing bytes may differ only where the kind is blind.
+    if (mine != records[i] && !(FlatStateOf(*p) == FlatStateOf(records[i]))) return false;
+  }
+  return i == records.size();
+}
+
+FlatCatalogue FlatStatesOf(std::span<const store::ObjectRecord> records) {
+  FlatCatalogue states;
+  states.reserve(records.size());
+  for (const store::ObjectRecord& record : records) states.push_back(FlatStateOf(record));
+  return states;
+}
+
 void KeepOnePerPosition(FlatCatalogue& states) {
   std::stable_sort(states.begin(), states.end(), Before);
   // Of each run of one position the last (in list order) stays, moved to the run's place.

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "exchange/coordinate_index.h"
+#include "store/data_file.h"
 #include "store/object_list.h"
 
 namespace history {
@@ -64,6 +66,11 @@ ObjectState Unflattened(const FlatState& state);
 FlatCatalogue FlatStateOfList();
 // Whether the list behind the head is States, object for object in list order.
 bool ListIs(const FlatCatalogue& states);
+// The same for data-file records: the bytes a kind does not use (a black hole's leftover
+// moons) are no difference.
+bool ListIs(std::span<const store::ObjectRecord> records);
+// The records' states in their order.
+FlatCatalogue FlatStatesOf(std::span<const store::ObjectRecord> records);
 // Sorts by coordinates and keeps one state per position: the last in list order.
 void KeepOnePerPosition(FlatCatalogue& states);
 // What turned Before into After, both kept one per position, ordered by coordinates.

@@ -37,13 +37,19 @@ struct Session {
   bool Active = false;
   bool HandEditsPossible = false;
   // The list as the last import or the start left it. At the start it is the list in its
-  // own order, so that a session that changed nothing finds so by one comparison; from the
-  // first difference or import on it is kept one per position.
+  // own order, so that a session that changed nothing finds so by one comparison: the data
+  // file's records as loaded (the store's image, StartImage) or, where the store has none,
+  // the list's states. From the first difference or import on it is kept one per position.
+  std::shared_ptr<const store::DataFileImage> StartImage;
   FlatCatalogue Baseline;
   bool BaselineByPosition = false;
   // Whether the history knew the list as it was at the start (by stamp or fingerprint, or
   // because the start recorded it).
   bool StartKnown = false;
+  // Why the history cannot be kept in this session, as the start found it (the file may
+  // not be written, or a newer Sternkat made it): the line the save says in place of
+  // writing. Empty while it can be kept; the imports then collect what they tell.
+  std::string Unkept;
   std::vector<std::variant<FileImport, HandChanges>> Steps;
 };
 
@@ -191,12 +197,30 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
   }
 }
 
-// The session's hand edits since the baseline, set aside as one step.
-void NoteHandEdits() {
+// Whether the list is still the one the session started from.
+bool ListIsStart(bool justSaved) {
+  if (!session.StartImage) return ListIs(session.Baseline);
+  // A save that finds the list equal to the loaded records keeps them as the list's image.
+  if (justSaved && store::ListImage() == session.StartImage) return true;
+  return ListIs(session.StartImage->Records);
+}
+
+// The baseline one per position from now on.
+void KeepBaselineByPosition() {
+  if (session.BaselineByPosition) return;
+  if (session.StartImage) session.Baseline = FlatStatesOf(session.StartImage->Records);
+  session.StartImage.reset();
+  KeepOnePerPosition(session.Baseline);
+  session.BaselineByPosition = true;
+}
+
+// The session's hand edits since the baseline, set aside as one step. JustSaved: the list
+// has just been saved.
+void NoteHandEdits(bool justSaved) {
   if (!session.HandEditsPossible) return;
-  if (!session.BaselineByPosition && ListIs(session.Baseline)) return;
+  if (!session.BaselineByPosition && ListIsStart(justSaved)) return;
   FlatCatalogue now = FlatStateOfList();
-  if (!session.BaselineByPosition) KeepOnePerPosition(session.Baseline);
+  KeepBaselineByPosition();
   KeepOnePerPosition(now);
   std::vector<Change> changes = Differences(session.Baseline, now);
   if (!changes.empty()) session.Steps.emplace_back(HandChanges{std::move(changes)});
@@ -275,11 +299,13 @@ constexpr std::string_view NotRecorded =
 constexpr std::string_view SessionNotRecorded = NotRecorded;
 constexpr std::string_view OutsideNotRecorded = NotRecorded;
 
-void WarnNewer(std::string_view notRecorded) {
-  Warn("Der Verlauf " + ShownDatabaseName() +
-       " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
-       ".");
+std::string NewerLine(std::string_view notRecorded) {
+  return "Der Verlauf " + ShownDatabaseName() +
+         " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
+         ".";
 }
+
+void WarnNewer(std::string_view notRecorded) { Warn(NewerLine(notRecorded)); }
 
 // The history as it stands, for reading; none when there is none yet. A broken file is
 // moved aside by whoever holds the lock, so that a new history begins.
@@ -351,7 +377,15 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
   if (!Available()) return;
   session.Active = true;
   session.HandEditsPossible = handEditsPossible;
-  if (handEditsPossible) session.Baseline = FlatStateOfList();
+  if (handEditsPossible) {
+    // Loaded, the list is the data file's records, which the store keeps.
+    if (start == Start::Loaded) session.StartImage = store::ListImage();
+    if (!session.StartImage) session.Baseline = FlatStateOfList();
+  }
+  // A file that may not be written is known to be so now, before any import runs.
+  const std::string path = DatabasePath();
+  if (platform::RegularFileExists(path) && !WritableFile(path))
+    session.Unkept = FailureLine(DatabaseError::ReadOnly(), SessionNotRecorded);
   try {
     // -k and -l start from another list: the save records how it differs from the
     // catalogue the history knows.
@@ -389,11 +423,14 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
     }
   } catch (const NewerVersion&) {
     WarnNewer(OutsideNotRecorded);
+    session.Unkept = NewerLine(SessionNotRecorded);
   } catch (const DatabaseError& error) {
     if (error.Corrupt() && locked) MoveBrokenAside();
     WarnFailure(error, OutsideNotRecorded);
   }
 }
+
+bool Recording() { return session.Active ? session.Unkept.empty() : Available(); }
 
 bool CatalogueSeenAsItIs() {
   if (!Available()) return true;
@@ -407,7 +444,7 @@ bool CatalogueSeenAsItIs() {
 }
 
 void ImportStarting() {
-  if (session.Active) NoteHandEdits();
+  if (session.Active) NoteHandEdits(false);
 }
 
 void ImportFinished(FileImport&& import) {
@@ -418,7 +455,7 @@ void ImportFinished(FileImport&& import) {
     named.reserve(import.Sightings.size());
     for (const Sighting& s : import.Sightings) named.push_back(Flattened(StateOf(s)));
     KeepOnePerPosition(named);
-    if (!session.BaselineByPosition) KeepOnePerPosition(session.Baseline);
+    KeepBaselineByPosition();
     session.Baseline = Overlaid(session.Baseline, named);
     session.BaselineByPosition = true;
   }
@@ -427,11 +464,17 @@ void ImportFinished(FileImport&& import) {
 
 void CatalogueSaved() {
   if (!session.Active) return;
-  NoteHandEdits();
+  NoteHandEdits(true);
   try {
     // Nothing done and nothing changed: the history has nothing to learn.
     if (NothingToRecord()) return;
     if (session.Steps.empty() && IsKnown(FingerprintOfList(), true)) return;
+    // The imports collected nothing: the history stays as it is, and the next start that
+    // can write records the difference.
+    if (!session.Unkept.empty()) {
+      Warn(session.Unkept);
+      return;
+    }
     std::unique_ptr<Database> db = OpenForWriting(SessionNotRecorded);
     if (!db) return;
     WriteSession(*db);

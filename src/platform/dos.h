@@ -140,6 +140,8 @@ void RemoveTemporaryNow();
 // The backup made by copying, where the file system has no second names for a file
 // (synchronised folders, some network shares): tests force it here.
 void ForceBackupCopiesForTesting(bool force);
+// The size of the open file in bytes, as it is now (0 for a pipe or a device).
+int64_t FileSize(DosFile& file);
 // Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);

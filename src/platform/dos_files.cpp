@@ -409,6 +409,13 @@ void BlockWrite(DosFile& file, const void* buffer, size_t count) {
   if (std::fwrite(buffer, 1, count, file.Handle) != count) FailWriting(file, errno);
 }
 
+int64_t FileSize(DosFile& file) {
+  if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
+  struct stat info {};
+  if (fstat(fileno(file.Handle), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return info.st_size;
+}
+
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   size_t got = std::fread(buffer, 1, count, file.Handle);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -13,8 +15,9 @@
 namespace store {
 
 namespace {
-std::string chosenPath;  // set by SetDataFilePath; "" for Sternkat.dat here
-std::string lockName;    // the lock file held, "" for none
+std::string chosenPath;                      // set by SetDataFilePath; "" for Sternkat.dat here
+std::string lockName;                        // the lock file held, "" for none
+std::shared_ptr<const DataFileImage> image;  // see ListImage
 
 void PutLong(ObjectRecord& r, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -38,7 +41,8 @@ constexpr size_t OffX = 0, OffY = 4, OffZ = 8, OffKind = 12, OffPlanets = 13, Of
                  OffNameLength = 17, OffName = 18;
 static_assert(OffName + MaxNameLength == RecordSize, "the name fills the record to its end");
 
-// Records are read and written in blocks of this many, so a large file costs few calls.
+// Records are written and compared in blocks of this many, so a large file costs few calls
+// and little memory.
 constexpr size_t RecordsPerBlock = 4096;
 }  // namespace
 
@@ -77,28 +81,65 @@ std::string DataFilePath() {
   return chosenPath.empty() ? platform::FindOwnFile(DataFileName) : chosenPath;
 }
 
+std::shared_ptr<const DataFileImage> ListImage() { return image; }
+
+namespace {
+// The whole file in memory, read in one go where its size stays what it was at the open;
+// a file that grows meanwhile is read to its end all the same. Bytes past the last whole
+// record are counted in Bytes but not kept as a record.
+struct FileBytes {
+  std::unique_ptr<ObjectRecord[]> Records;
+  size_t Bytes = 0;
+};
+FileBytes ReadWholeFile(platform::DosFile& file) {
+  FileBytes read;
+  size_t capacity = static_cast<size_t>(platform::FileSize(file)) / RecordSize + 1;
+  try {
+    for (;;) {
+      auto records = std::make_unique_for_overwrite<ObjectRecord[]>(capacity);
+      if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
+      read.Records = std::move(records);
+      const size_t room = capacity * RecordSize - read.Bytes;
+      const size_t got = platform::BlockReadSome(
+          file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
+      read.Bytes += got;
+      if (got < room) return read;
+      capacity *= 2;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+}
+}  // namespace
+
 bool LoadDataFile(SpaceObject* head) {
   const std::string name = DataFilePath();
+  image.reset();
   // A catalogue that is there but cannot be read is an access error, never an empty list
   // that the save at the end would write over it.
   if (!platform::RegularFileExists(name)) return false;
+  const bool wholeList = head == ListHead && !head->Next;
+  auto loaded = std::make_shared<DataFileImage>();
+  loaded->Stamp = platform::FileStamp(name);
   platform::DosFile file;
   platform::ResetBinary(file, name);
-  std::vector<ObjectRecord> block(RecordsPerBlock);
+  FileBytes read = ReadWholeFile(file);
+  const size_t records = read.Bytes / RecordSize;
   SpaceObject* last = head;
-  for (;;) {
-    // Read what is there in whole records; an incomplete last record is the read error
-    // the run-time reports, after the complete records before it have been taken.
-    size_t got = platform::BlockReadSome(file, block.data(), RecordSize * RecordsPerBlock);
-    size_t records = got / RecordSize;
-    for (size_t i = 0; i < records; ++i) {
-      NewObject(last);
-      RecordToObject(block[i], *last);
-    }
-    if (got % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);
-    if (got < RecordSize * RecordsPerBlock) break;
+  for (size_t i = 0; i < records; ++i) {
+    NewObject(last);
+    RecordToObject(read.Records[i], *last);
   }
+  // An incomplete last record is the read error the run-time reports, after the complete
+  // records before it have been taken.
+  if (read.Bytes % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);
   platform::Close(file);
+  // A file that changed while it was read may hold other records than these.
+  if (wholeList && platform::FileStamp(name) == loaded->Stamp) {
+    loaded->Memory = std::move(read.Records);
+    loaded->Records = {loaded->Memory.get(), records};
+    image = std::move(loaded);
+  }
   return true;
 }
 
@@ -118,6 +159,19 @@ void ForEachBlock(SpaceObject* head, std::vector<ObjectRecord>& block, Use use) 
     }
   }
   use(block);
+}
+
+// True when the list behind Head is Records, record for record.
+bool ListHolds(SpaceObject* head, std::span<const ObjectRecord> records) {
+  size_t i = 0;
+  ObjectRecord mine;
+  for (SpaceObject* n = head->Next; n; n = n->Next, ++i) {
+    if (i == records.size()) return false;
+    mine.fill(0);
+    ObjectToRecord(*n, mine);
+    if (mine != records[i]) return false;
+  }
+  return i == records.size();
 }
 
 // True when the data file holds exactly the records of the list behind Head. A file that
@@ -159,8 +213,18 @@ std::string MissedBackupNote(const platform::DosFile::MissedBackup& missed) {
 }  // namespace
 
 bool SaveDataFile(SpaceObject* head) {
-  // A save that changes nothing writes nothing: every backup stays what it was.
-  if (DataFileHolds(head)) return false;
+  // A save that changes nothing writes nothing: every backup stays what it was. While the
+  // file is the one loaded (the lock keeps other Sternkats from saving, but another program
+  // may have replaced it), its records are in memory; otherwise the file is read.
+  std::shared_ptr<const DataFileImage> known = std::move(image);
+  if (known && head == ListHead && platform::FileStamp(DataFilePath()) == known->Stamp) {
+    if (ListHolds(head, known->Records)) {
+      image = std::move(known);
+      return false;
+    }
+  } else if (DataFileHolds(head)) {
+    return false;
+  }
   // The file layer writes a fresh file beside the old one and puts it in place only once
   // it is completely on the disk: a failed save never leaves a cut-short catalogue.
   platform::DosFile file;

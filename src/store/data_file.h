@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "store/object_list.h"
@@ -32,6 +34,21 @@ std::string DataFilePath();
 // Appends the catalogue's objects behind Head. False, with the list left alone, when
 // there is no data file to read.
 bool LoadDataFile(SpaceObject* head);
+// The data file's records as a load read them, and the file's stamp then: while the file has
+// that stamp it holds these records, so the save compares the list with them instead of
+// reading the file again, and the history keeps them as its session's start instead of a
+// copy of its own.
+struct DataFileImage {
+  std::span<const ObjectRecord> Records;   // in the file's order
+  std::string Stamp;                       // platform::FileStamp of the data file
+  std::unique_ptr<ObjectRecord[]> Memory;  // where Records lie
+};
+// The image of the list: set by a LoadDataFile into the empty ListHead, kept by a save that
+// found the list equal to it, and dropped (none) by a save that wrote, a load into a list
+// that had objects and a load that found no file or saw the file change while reading.
+// Right after a save it is therefore either none or the list's records.
+std::shared_ptr<const DataFileImage> ListImage();
+
 // Replaces the catalogue by the list behind Head. At every moment the data file is a whole
 // catalogue, the old one or the new; the old one is kept beside it as Sternkat.bak, the
 // two before as Sternkat.bak2 and Sternkat.bak3 (beside the file a symbolic link names,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
 #include "support/headless_fixture.h"
 #include "support/scratch_folder.h"
@@ -41,8 +42,8 @@ TEST_F(DataFileTest, RecordLayoutIsLittleEndianFieldByField) {
   ps.Name = std::string(30, 'N');
   store::ObjectRecord r{};
   store::ObjectToRecord(ps, r);
-  const uint8_t expectedHead[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 7, 0, 0, 0,
-                                  0,    0x02, 0x01, 0xFF, 0xFF, 30};
+  const uint8_t expectedHead[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 7,
+                                  0,    0,    0,    0,    0x02, 0x01, 0xFF, 0xFF, 30};
   for (size_t i = 0; i < sizeof expectedHead; ++i) EXPECT_EQ(r[i], expectedHead[i]) << i;
   EXPECT_EQ(r[47], 'N');  // a 30-character name fills the record to its last byte
 
@@ -58,7 +59,9 @@ TEST_F(DataFileTest, RecordLayoutIsLittleEndianFieldByField) {
 
 TEST_F(DataFileTest, SaveAndLoadKeepOrderAndFieldsIncludingUnknownKinds) {
   SpaceObject* a = Append(store::KindPS, 1, 2, 3);
-  a->Name = "Gr\x94\xE1" "e;1";
+  a->Name =
+      "Gr\x94\xE1"
+      "e;1";
   a->PlanetsOrStars = 12;
   a->Moons = 4;
   Append(store::KindOP, -5, 6, -7)->PlanetsOrStars = 3;
@@ -72,7 +75,9 @@ TEST_F(DataFileTest, SaveAndLoadKeepOrderAndFieldsIncludingUnknownKinds) {
   store::LoadDataFile(ListHead);
   ASSERT_EQ(Count(), 3u);
   SpaceObject* p = ListHead->Next;
-  EXPECT_EQ(p->Name, "Gr\x94\xE1" "e;1");
+  EXPECT_EQ(p->Name,
+            "Gr\x94\xE1"
+            "e;1");
   EXPECT_EQ(p->PlanetsOrStars, 12);
   EXPECT_EQ(p->Moons, 4);
   EXPECT_EQ(p->Number, 1);
@@ -219,6 +224,75 @@ TEST_F(DataFileTest, ASaveThatChangesNothingWritesNothingAndKeepsTheBackups) {
     EXPECT_EQ(fs::file_size("Sternkat.dat"), 2 * store::RecordSize);
   }
   EXPECT_TRUE(platform::TakeClosingNotes().empty());
+}
+
+// The save decides from the records it loaded whether the list changed; reading the file
+// back must give the same answer, for random catalogues and every kind of edit, and a file
+// replaced from elsewhere meanwhile is compared as it is on the disk.
+TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
+  const auto records = [] {
+    std::string bytes;
+    for (SpaceObject* p = ListHead->Next; p; p = p->Next) {
+      store::ObjectRecord r{};
+      store::ObjectToRecord(*p, r);
+      bytes.append(r.begin(), r.end());
+    }
+    return bytes;
+  };
+  const struct {
+    const char* What;
+    void (*Edit)();
+  } edits[] = {
+      {"nothing", [] {}},
+      {"a coordinate", [] { ListHead->Next->Y += 3; }},
+      {"a PS's name", [] { Append(store::KindPS, 0, 0, 0)->Name = "Neu"; }},
+      {"moons of a black hole, which it never keeps", [] { ListHead->Next->Next->Moons = 3; }},
+      {"the last one deleted",
+       [] {
+         SpaceObject* p = ListHead;
+         while (p->Next) p = p->Next;
+         store::DeleteObject(p);
+       }},
+      {"two swapped", [] { std::swap(ListHead->Next->X, ListHead->Next->Next->X); }},
+      {"the file grown elsewhere",
+       [] { WriteBytes("Sternkat.dat", ReadBytes("Sternkat.dat") + std::string(48, 0)); }},
+      {"the file replaced elsewhere by one of the same size",
+       [] {
+         std::string other = ReadBytes("Sternkat.dat");
+         other[0] = static_cast<char>(other[0] + 1);
+         WriteBytes("other.dat", other);
+         fs::rename("other.dat", "Sternkat.dat");
+       }},
+  };
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    for (const auto& edit : edits) {
+      store::FreeObjects(ListHead);
+      ListHead->Next = nullptr;
+      Append(store::KindUS, 1, 1, 1);
+      Append(store::KindBH, 2, 2, 2);
+      const auto pick = [&random](int n) {
+        return static_cast<int>(random() % static_cast<unsigned>(n));
+      };
+      for (int i = 0, n = pick(50); i < n; ++i) {
+        SpaceObject* o =
+            Append(static_cast<store::ObjectKind>(pick(10)), pick(7), 0, pick(1 << 30));
+        SetKindFields(*o, static_cast<int16_t>(pick(9)), static_cast<int16_t>(pick(9)),
+                      std::string(static_cast<size_t>(pick(31)), 'a'));
+      }
+      store::SaveDataFile(ListHead);
+      store::FreeObjects(ListHead);
+      ListHead->Next = nullptr;
+      store::LoadDataFile(ListHead);
+      ASSERT_NE(store::ListImage(), nullptr) << edit.What;
+      edit.Edit();
+      const bool differs = ReadBytes("Sternkat.dat") != records();
+      EXPECT_EQ(store::SaveDataFile(ListHead), differs) << edit.What;
+      EXPECT_EQ(ReadBytes("Sternkat.dat"), records()) << edit.What;
+      // Kept only where it is still the list's records.
+      EXPECT_EQ(store::ListImage() != nullptr, !differs) << edit.What;
+    }
+  }
 }
 
 TEST_F(DataFileTest, ABackupThatCannotBeKeptLeavesAGermanNoteAndTheSaveGoesAhead) {
