@@ -82,6 +82,17 @@ uint64_t FingerprintOfList() {
   return sum;
 }
 
+uint64_t FingerprintOf(std::span<const store::ObjectRecord> records) {
+  uint64_t sum = 0;
+  // Only the fields its kind carries are taken from each record, so one object serves all.
+  store::SpaceObject object;
+  for (const store::ObjectRecord& record : records) {
+    store::RecordToObject(record, object);
+    sum += HashOf(FlatStateOf(object));
+  }
+  return sum;
+}
+
 FlatState Flattened(const ObjectState& state) {
   FlatState s;
   s.X = state.X;

@@ -219,6 +219,11 @@ void HoldStandardDescriptors();
 void AddClosingNote(std::string line);
 std::vector<std::string> TakeClosingNotes();
 
+// Memory for a large array (a file's records, a block of nodes), backed by huge pages where
+// the system offers them, so that filling a million objects costs a few dozen page faults
+// instead of tens of thousands. nullptr when there is not enough; std::free gives it back.
+void* AllocateLarge(size_t bytes);
+
 // Node allocation guard for tests: after Count more successful allocations through
 // AllocationAllowed the next one fails. Negative (the default): no limit.
 void LimitAllocationsForTesting(long count);

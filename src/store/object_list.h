@@ -72,7 +72,10 @@ extern bool ShowNames;
 // Whether objects of this kind are shown; a kind outside 0..8 always is.
 bool IsKindVisible(ObjectKind kind);
 
+// A new empty list; a list there already is freed first.
 void CreateListHead();
+// Makes room for Count new nodes in one piece of memory (a load that knows its size).
+void ReserveObjects(size_t count);
 // Inserts a new node behind P and makes P designate it. Out of memory ends the program
 // through the memory screen.
 void NewObject(SpaceObject*& p);
@@ -93,7 +96,10 @@ void DeleteObject(SpaceObject*& p);
 SpaceObject* FindObjectAt(int32_t x, int32_t y, int32_t z);
 // Frees every node behind P; P itself stays.
 void FreeObjects(SpaceObject* p);
-// Frees the whole list, head included, and sets ListHead to none (shutdown and tests).
+// Frees the whole list, head included, and every node not released that is not in it, and
+// sets ListHead to none (the memory screen, a new list, tests). A program that ends need not
+// call it: the system takes the memory back at once, a million nodes freed one by one cost
+// more than the whole load.
 void FreeList();
 
 // The memory screen: clears the screen, reports the free memory and ends with code 255.

@@ -1,6 +1,6 @@
 // The session's start as the data file's records the store loaded: whether the list is
-// still that start, and its states, must come out as from a copy of the list taken at the
-// start, bytes a kind does not use included.
+// still that start, its states and its fingerprint must come out as from the list itself,
+// bytes a kind does not use included.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -61,6 +61,7 @@ TEST_F(StartRecordsTest, TheLoadedRecordsTellWhatACopyOfTheListWould) {
       ASSERT_NE(start, nullptr);
       history::FlatCatalogue copy = history::FlatStateOfList();
       EXPECT_EQ(history::FlatStatesOf(start->Records), copy) << edit.What;
+      EXPECT_EQ(history::FingerprintOf(start->Records), history::FingerprintOfList());
       edit.Edit();
       EXPECT_EQ(history::ListIs(start->Records), history::ListIs(copy)) << edit.What;
       EXPECT_EQ(history::ListIs(copy), std::string_view(edit.What) == "nothing" ||
