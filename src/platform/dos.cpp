@@ -11,10 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
+
+#include "platform/parallel.h"
 
 namespace platform {
 
@@ -217,29 +216,8 @@ int64_t MemAvail() {
 
 int64_t MaxAvail() { return MemAvail(); }
 
-namespace {
-// Touches every page of Block once, from several threads at a time: the kernel then fills
-// the pages in parallel instead of one fault after another when they are first written.
-void MapPagesInParallel(char* block, size_t bytes) {
-  constexpr size_t Page = 4096;
-  const size_t threads = std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
-  const size_t share = (bytes / threads + Page - 1) / Page * Page;
-  const auto touch = [block, bytes](size_t from, size_t to) {
-    for (size_t at = from; at < std::min(to, bytes); at += Page) block[at] = 0;
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(touch, t * share, (t + 1) * share);
-  } catch (const std::system_error&) {
-    // Without helpers the pages are filled as they are written.
-  }
-  touch(0, share);
-  for (std::thread& helper : helpers) helper.join();
-}
-}  // namespace
-
 void* AllocateLarge(size_t bytes) {
-  constexpr size_t HugePage = size_t{2} << 20;
+  constexpr size_t HugePage = size_t{2} << 20, Page = 4096, PagesPerPart = 2048;
   if (bytes < HugePage) return std::malloc(bytes ? bytes : 1);
   const size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
   char* block = static_cast<char*>(std::aligned_alloc(HugePage, whole));
@@ -248,15 +226,20 @@ void* AllocateLarge(size_t bytes) {
   // Only a hint: where the system has no huge pages the block is the same, only slower.
   (void)madvise(block, whole, MADV_HUGEPAGE);
 #endif
-  MapPagesInParallel(block, whole);
+  // Touched from several threads at once, the pages are filled side by side instead of
+  // one fault after another when they are first written.
+  InParallel(whole / Page, PagesPerPart, [block](size_t from, size_t to) {
+    for (size_t page = from; page < to; ++page) block[page * Page] = 0;
+  });
   return block;
 }
 
 void LimitAllocationsForTesting(long count) { allocationsLeft = count; }
-bool AllocationAllowed() {
+bool AllocationAllowed() { return AllocationsAllowed(1); }
+bool AllocationsAllowed(long count) {
   if (allocationsLeft < 0) return true;
-  if (allocationsLeft == 0) return false;
-  --allocationsLeft;
+  if (allocationsLeft < count) return false;
+  allocationsLeft -= count;
   return true;
 }
 

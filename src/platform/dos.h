@@ -228,5 +228,7 @@ void* AllocateLarge(size_t bytes);
 // AllocationAllowed the next one fails. Negative (the default): no limit.
 void LimitAllocationsForTesting(long count);
 bool AllocationAllowed();
+// The same for Count allocations at once: all of them or none.
+bool AllocationsAllowed(long count);
 
 }  // namespace platform

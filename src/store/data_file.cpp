@@ -123,12 +123,9 @@ bool LoadDataFile(SpaceObject* head) {
   platform::ResetBinary(file, name);
   FileBytes read = ReadWholeFile(file);
   const size_t records = read.Bytes / RecordSize;
-  ReserveObjects(records);
-  SpaceObject* last = head;
-  for (size_t i = 0; i < records; ++i) {
-    NewObject(last);
-    RecordToObject(read.Records[i], *last);
-  }
+  InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {
+    RecordToObject(read.Records[i], object);
+  });
   // An incomplete last record is the read error the run-time reports, after the complete
   // records before it have been taken.
   if (read.Bytes % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);

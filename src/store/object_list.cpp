@@ -2,6 +2,7 @@
 #include "store/object_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -10,6 +11,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/exit_codes.h"
+#include "platform/parallel.h"
 
 namespace store {
 
@@ -83,6 +85,17 @@ class NodePool {
     } catch (const std::bad_alloc&) {
     }
   }
+  // Count places side by side for nodes the caller constructs in them at once, or nullptr
+  // where no block has that room.
+  SpaceObject* TakeRun(size_t count) {
+    Reserve(count);
+    if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < count) return nullptr;
+    Block& block = blocks_.back();
+    block.Used += count;
+    return block.Nodes + block.Used - count;
+  }
+  // Gives the run just taken back unused.
+  void GiveBackRun(size_t count) { blocks_.back().Used -= count; }
   void Release(SpaceObject* node) {
     node->~SpaceObject();
     free_.push_back(node);
@@ -149,6 +162,48 @@ void NewObject(SpaceObject*& p) {
   p = node;
 }
 
+void InsertObjects(SpaceObject* p, size_t count,
+                   const std::function<void(size_t, SpaceObject&)>& fill) {
+  if (count == 0) return;
+  SpaceObject* run = nodes.TakeRun(count);
+  if (run && !platform::AllocationsAllowed(static_cast<long>(count))) {
+    nodes.GiveBackRun(count);
+    run = nullptr;
+  }
+  if (!run) {
+    // One by one, so that running out of memory ends at the node that does not fit; the
+    // nodes behind are numbered once, at the end (or at the memory screen).
+    InsertBatch batch;
+    for (size_t i = 0; i < count; ++i) {
+      NewObject(p);
+      fill(i, *p);
+    }
+    return;
+  }
+  SpaceObject* const before = p;
+  SpaceObject* const after = p->Next;
+  std::atomic<bool> outOfMemory = false;
+  platform::InParallel(count, 16384, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      SpaceObject* node = new (run + i) SpaceObject;
+      node->Prev = i == 0 ? before : run + i - 1;
+      node->Next = i + 1 == count ? after : run + i + 1;
+      node->Number = before->Number + 1 + static_cast<int32_t>(i);
+      try {
+        fill(i, *node);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    }
+  });
+  before->Next = run;
+  if (after) {
+    after->Prev = run + count - 1;
+    if (openBatches == 0) RenumberFrom(after);
+  }
+  if (outOfMemory) ReportOutOfMemory();
+}
+
 InsertBatch::InsertBatch() { ++openBatches; }
 InsertBatch::~InsertBatch() {
   if (--openBatches == 0 && ListHead) RenumberFrom(ListHead->Next);
@@ -180,8 +235,6 @@ void FreeObjects(SpaceObject* p) {
     n = next;
   }
 }
-
-void ReserveObjects(size_t count) { nodes.Reserve(count); }
 
 void FreeList() {
   ListHead = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,11 +75,15 @@ bool IsKindVisible(ObjectKind kind);
 
 // A new empty list; a list there already is freed first.
 void CreateListHead();
-// Makes room for Count new nodes in one piece of memory (a load that knows its size).
-void ReserveObjects(size_t count);
 // Inserts a new node behind P and makes P designate it. Out of memory ends the program
 // through the memory screen.
 void NewObject(SpaceObject*& p);
+// Inserts Count new nodes behind P, in order, each filled by Fill(Index, Node); a large
+// number lie side by side in one block and are filled from several threads at once, so Fill
+// must touch nothing but its node. Out of memory ends the program through the memory
+// screen (once all are inserted, when it was a name that did not fit).
+void InsertObjects(SpaceObject* p, size_t count,
+                   const std::function<void(size_t, SpaceObject&)>& fill);
 // While an InsertBatch lives, NewObject leaves the numbers alone, and the batch's end
 // numbers the whole list once. Imports that insert many objects behind the head use it:
 // numbering after each of them would walk the whole list every time.

@@ -71,4 +71,19 @@ TEST_F(StartRecordsTest, TheLoadedRecordsTellWhatACopyOfTheListWould) {
   }
 }
 
+// A large catalogue's fingerprint is summed in parts from several threads.
+TEST_F(StartRecordsTest, ALargeCatalogueHasTheFingerprintOfItsList) {
+  store::InsertObjects(store::ListHead, 200001, [](size_t i, store::SpaceObject& o) {
+    o.X = static_cast<int32_t>(i);
+    o.Kind = static_cast<store::ObjectKind>(i % 10);
+    store::SetKindFields(o, static_cast<int16_t>(i % 5), 2, std::string(i % 31, 'n'));
+  });
+  store::SaveDataFile(store::ListHead);
+  store::FreeObjects(store::ListHead);
+  store::ListHead->Next = nullptr;
+  store::LoadDataFile(store::ListHead);
+  ASSERT_NE(store::ListImage(), nullptr);
+  EXPECT_EQ(history::FingerprintOf(store::ListImage()->Records), history::FingerprintOfList());
+}
+
 }  // namespace
