@@ -18,7 +18,8 @@ set(standard_headers
   version)
 # Libraries that are no part of the operating system, by the folder that may use them.
 set(allowed_in_imaging zlib.h)
-set(allowed_in_history sqlite3.h)
+# The compiler's own intrinsics, for the SHA instructions of x86-64 processors.
+set(allowed_in_history sqlite3.h cpuid.h immintrin.h)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(found "")

@@ -87,13 +87,6 @@ sqlite3* OpenFile(const std::string& path, int flags) {
   return db;
 }
 
-// Whether this process may write the file (opened for update, nothing changed).
-bool Writable(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r+b");
-  if (f) std::fclose(f);
-  return f != nullptr;
-}
-
 // The file as an SQLite URI that reads it without locks, journal or index: no one can
 // change a file that may not be written.
 std::string UnchangingUri(const std::string& path) {
@@ -127,6 +120,14 @@ std::string MoveAside(const std::string& path) {
   std::remove((path + "-shm").c_str());
   return aside;
 }
+
+bool WritableFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+DatabaseError DatabaseError::ReadOnly() { return {SQLITE_READONLY, "read-only"}; }
 
 bool DatabaseError::Busy() const { return Code == SQLITE_BUSY || Code == SQLITE_LOCKED; }
 bool DatabaseError::Corrupt() const { return Code == SQLITE_CORRUPT || Code == SQLITE_NOTADB; }
@@ -203,8 +204,8 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpos
   // A file that may not be written is read as it stands: SQLite would otherwise leave its
   // write-ahead log and index beside it with the file's own permissions, read-only too, and
   // they would keep the history read-only after the player has made the file writable.
-  const bool asItStands = platform::RegularFileExists(path) && !Writable(path);
-  if (asItStands && writing) throw DatabaseError(SQLITE_READONLY, "read-only");
+  const bool asItStands = platform::RegularFileExists(path) && !WritableFile(path);
+  if (asItStands && writing) throw DatabaseError::ReadOnly();
   std::string movedAside;
   for (int attempt = 0;; ++attempt) {
     // A question opens the file for writing too, yet only reads: as the last connection it

@@ -20,6 +20,8 @@ inline constexpr int SchemaVersion = 1;
 // A failed SQLite call; Code is SQLite's result code.
 struct DatabaseError : std::runtime_error {
   DatabaseError(int code, const std::string& what) : std::runtime_error(what), Code(code) {}
+  // The error of a file this process may not write.
+  static DatabaseError ReadOnly();
   int Code;
   bool Busy() const;     // another process holds the database
   bool Corrupt() const;  // the file is no database or a broken one
@@ -82,6 +84,9 @@ class Database {
 // its write-ahead log, which must never be played into a new file of the old name; gives
 // the new name. Throws DatabaseError when the file cannot be moved.
 std::string MoveAside(const std::string& path);
+
+// Whether this process may write the file (opened for update, nothing changed).
+bool WritableFile(const std::string& path);
 
 // The file of a later Sternkat, left as it is.
 struct NewerVersion : std::runtime_error {

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "exchange/coordinate_index.h"
 #include "exchange/import_observer.h"
 #include "history/sha256.h"
 #include "store/object_list.h"
@@ -32,7 +30,9 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
-// Listens to one import (exchange::ObservedImport) and keeps what it told.
+// Listens to one import (exchange::ObservedImport) and keeps what it told. Made while the
+// session knows that its history cannot be kept (see Recording), it only counts: no digest,
+// no sightings, no track.
 class FileImport final : public exchange::ImportObserver {
  public:
   FileImport(std::string fileName, FileKind kind);
@@ -60,9 +60,16 @@ class FileImport final : public exchange::ImportObserver {
   std::vector<Position> Track;
 
  private:
+  // The slot of the position in slots_: the one that holds its sighting, or the empty one
+  // where it goes.
+  uint32_t& SlotOf(int32_t x, int32_t y, int32_t z);
+  void Grow();
+
+  bool keeping_;
   Sha256 sha_;
-  // Where each position's sighting is in Sightings.
-  std::unordered_map<exchange::Coordinates, size_t, exchange::CoordinatesHash> sightingAt_;
+  // Where each position's sighting is in Sightings, by open addressing: a slot holds the
+  // sighting's index + 1, or 0 when empty; a power of two in size, at most half full.
+  std::vector<uint32_t> slots_;
 };
 
 // The name kept for a report read from standard input.

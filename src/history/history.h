@@ -45,6 +45,12 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked);
 // history last saw: then a question that needs no list need not load the catalogue.
 bool CatalogueSeenAsItIs();
 
+// Whether what an import tells now can be recorded: false where the session found at its
+// start that the history cannot be kept (switched off, a file that may not be written, one
+// of a newer Sternkat), so that the import computes nothing for it. Outside a session, as
+// Available.
+bool Recording();
+
 // An import into the list is about to run: the hand edits made before it are set aside,
 // so that the import's own changes never count as hand edits.
 void ImportStarting();

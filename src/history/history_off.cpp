@@ -8,6 +8,7 @@ bool Available() { return false; }
 std::string DatabasePath() { return {}; }
 void CatalogueLoaded(Start, bool, bool) {}
 bool CatalogueSeenAsItIs() { return true; }
+bool Recording() { return false; }
 void ImportStarting() {}
 void ImportFinished(FileImport&&) {}
 void CatalogueSaved() {}

@@ -46,6 +46,10 @@ struct Session {
   // Whether the history knew the list as it was at the start (by stamp or fingerprint, or
   // because the start recorded it).
   bool StartKnown = false;
+  // Why the history cannot be kept in this session, as the start found it (the file may
+  // not be written, or a newer Sternkat made it): the line the save says in place of
+  // writing. Empty while it can be kept; the imports then collect what they tell.
+  std::string Unkept;
   std::vector<std::variant<FileImport, HandChanges>> Steps;
 };
 
@@ -295,11 +299,13 @@ constexpr std::string_view NotRecorded =
 constexpr std::string_view SessionNotRecorded = NotRecorded;
 constexpr std::string_view OutsideNotRecorded = NotRecorded;
 
-void WarnNewer(std::string_view notRecorded) {
-  Warn("Der Verlauf " + ShownDatabaseName() +
-       " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
-       ".");
+std::string NewerLine(std::string_view notRecorded) {
+  return "Der Verlauf " + ShownDatabaseName() +
+         " stammt von einem neueren Sternkat und bleibt, wie er ist; " + std::string(notRecorded) +
+         ".";
 }
+
+void WarnNewer(std::string_view notRecorded) { Warn(NewerLine(notRecorded)); }
 
 // The history as it stands, for reading; none when there is none yet. A broken file is
 // moved aside by whoever holds the lock, so that a new history begins.
@@ -376,6 +382,10 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
     if (start == Start::Loaded) session.StartImage = store::ListImage();
     if (!session.StartImage) session.Baseline = FlatStateOfList();
   }
+  // A file that may not be written is known to be so now, before any import runs.
+  const std::string path = DatabasePath();
+  if (platform::RegularFileExists(path) && !WritableFile(path))
+    session.Unkept = FailureLine(DatabaseError::ReadOnly(), SessionNotRecorded);
   try {
     // -k and -l start from another list: the save records how it differs from the
     // catalogue the history knows.
@@ -414,11 +424,14 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
     }
   } catch (const NewerVersion&) {
     WarnNewer(OutsideNotRecorded);
+    session.Unkept = NewerLine(SessionNotRecorded);
   } catch (const DatabaseError& error) {
     if (error.Corrupt() && locked) MoveBrokenAside();
     WarnFailure(error, OutsideNotRecorded);
   }
 }
+
+bool Recording() { return session.Active ? session.Unkept.empty() : Available(); }
 
 bool CatalogueSeenAsItIs() {
   if (!Available()) return true;
@@ -457,6 +470,12 @@ void CatalogueSaved() {
     // Nothing done and nothing changed: the history has nothing to learn.
     if (NothingToRecord()) return;
     if (session.Steps.empty() && IsKnown(FingerprintOfList(), true)) return;
+    // The imports collected nothing: the history stays as it is, and the next start that
+    // can write records the difference.
+    if (!session.Unkept.empty()) {
+      Warn(session.Unkept);
+      return;
+    }
     std::unique_ptr<Database> db = OpenForWriting(SessionNotRecorded);
     if (!db) return;
     WriteSession(*db);

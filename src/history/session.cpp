@@ -54,9 +54,13 @@ void Warn(const std::string& line) {
   if (std::find(warnings.begin(), warnings.end(), line) == warnings.end()) warnings.push_back(line);
 }
 
+std::string FailureLine(const DatabaseError& error, std::string_view notDone) {
+  return "Der Verlauf " + ShownDatabaseName() + " ist nicht zu gebrauchen (" + Reason(error) +
+         "); " + std::string(notDone) + ".";
+}
+
 void WarnFailure(const DatabaseError& error, std::string_view notDone) {
-  Warn("Der Verlauf " + ShownDatabaseName() + " ist nicht zu gebrauchen (" + Reason(error) + "); " +
-       std::string(notDone) + ".");
+  Warn(FailureLine(error, notDone));
 }
 
 void WarnMovedAside(const std::string& aside) {

@@ -13,6 +13,7 @@ namespace history {
 // Adds a line to the warnings (once).
 void Warn(const std::string& line);
 // The line for a failed SQLite call; NotDone says what could not be recorded or read.
+std::string FailureLine(const DatabaseError& error, std::string_view notDone);
 void WarnFailure(const DatabaseError& error, std::string_view notDone);
 // The line for a broken file that went aside.
 void WarnMovedAside(const std::string& aside);

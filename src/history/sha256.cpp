@@ -1,8 +1,15 @@
-// SHA-256 as FIPS 180-4 gives it.
+// SHA-256 as FIPS 180-4 gives it: on x86-64 processors with the SHA extensions through
+// their instructions (some ten times faster than the plain rounds), elsewhere in plain C++.
 #include "history/sha256.h"
 
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define STERNKAT_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace history {
 
@@ -23,13 +30,8 @@ uint32_t BigEndian(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
-}  // namespace
-
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::Block(const uint8_t* block) {
+// The 64 rounds of one block in plain C++.
+void PortableBlock(std::array<uint32_t, 8>& state, const uint8_t* block) {
   std::array<uint32_t, 64> w{};
   for (size_t i = 0; i < 16; ++i) w[i] = BigEndian(block + 4 * i);
   for (size_t i = 16; i < 64; ++i) {
@@ -37,8 +39,8 @@ void Sha256::Block(const uint8_t* block) {
     const uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4], f = state_[5],
-           g = state_[6], h = state_[7];
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5],
+           g = state[6], h = state[7];
   for (size_t i = 0; i < 64; ++i) {
     const uint32_t s1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
     const uint32_t choice = (e & f) ^ (~e & g);
@@ -55,14 +57,93 @@ void Sha256::Block(const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+#ifdef STERNKAT_SHA_INSTRUCTIONS
+
+bool ProcessorHasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const bool sha = b & (1u << 29);
+  return ssse3 && sse41 && sha;
+}
+
+// The rounds of Count blocks through the SHA extensions. The state lives in two registers
+// as the instructions want it, ABEF and CDGH; each step does four rounds, and from the
+// fifth step on the message schedule is made four words at a time from the words before.
+__attribute__((target("sha,sse4.1,ssse3"))) void InstructionBlocks(std::array<uint32_t, 8>& state,
+                                                                    const uint8_t* data,
+                                                                    size_t count) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; count > 0; --count, data += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i words[16];  // NOLINT(*-avoid-c-arrays): std::array drops the vector type's attributes
+    for (size_t i = 0; i < 16; ++i) {
+      if (i < 4) {
+        words[i] = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteSwap);
+      } else {
+        const __m128i sum = _mm_add_epi32(_mm_sha256msg1_epu32(words[i - 4], words[i - 3]),
+                                          _mm_alignr_epi8(words[i - 1], words[i - 2], 4));
+        words[i] = _mm_sha256msg2_epu32(sum, words[i - 1]);
+      }
+      __m128i k = _mm_add_epi32(
+          words[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&RoundConstants[4 * i])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      k = _mm_shuffle_epi32(k, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+#endif
+
+}  // namespace
+
+bool Sha256::UsesShaInstructions() {
+#ifdef STERNKAT_SHA_INSTRUCTIONS
+  static const bool has = ProcessorHasShaInstructions();
+  return has;
+#else
+  return false;
+#endif
+}
+
+Sha256::Sha256(Engine engine)
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      instructions_(engine == Engine::Fastest && UsesShaInstructions()) {}
+
+void Sha256::Blocks(const uint8_t* data, size_t count) {
+#ifdef STERNKAT_SHA_INSTRUCTIONS
+  if (instructions_) {
+    InstructionBlocks(state_, data, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, data += 64) PortableBlock(state_, data);
 }
 
 void Sha256::Add(std::string_view bytes) {
@@ -76,10 +157,12 @@ void Sha256::Add(std::string_view bytes) {
     p += take;
     left -= take;
     if (pendingSize_ < pending_.size()) return;
-    Block(pending_.data());
+    Blocks(pending_.data(), 1);
     pendingSize_ = 0;
   }
-  for (; left >= 64; p += 64, left -= 64) Block(p);
+  Blocks(p, left / 64);
+  p += left / 64 * 64;
+  left %= 64;
   std::memcpy(pending_.data(), p, left);
   pendingSize_ = left;
 }

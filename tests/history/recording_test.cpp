@@ -228,7 +228,8 @@ TEST_F(RecordingTest, ABrokenHistoryIsMovedAsideAndANewOneBegins) {
 
 // With the history made unusable by Spoil, a session imports and adds a supernova: the save
 // is whole, one warning names the trouble, and once Mend has repaired the file the next
-// start records what the session could not.
+// start records what the session could not. A trouble the start can see (FileUntouched:
+// the file is left as it is) spares the imports all work for the history.
 void SaveWithUnusableHistory(void (*spoil)(sqlite3*&), void (*mend)(sqlite3*&),
                              const std::string& warning, bool fileUntouched) {
   RecordingTest::Start();
@@ -238,6 +239,11 @@ void SaveWithUnusableHistory(void (*spoil)(sqlite3*&), void (*mend)(sqlite3*&),
   spoil(holder);
   const std::string before = testing_support::ReadFile("Sternkat.db");
   RecordingTest::Start();
+  history::FileImport probe("probe.txt", history::FileKind::Report);
+  probe.FileBytes("Zugbericht");
+  probe.ObjectMerged(*store::ListHead->Next, exchange::MergeOutcome::Refined);
+  EXPECT_EQ(probe.Sightings.empty(), fileUntouched);
+  EXPECT_EQ(probe.Refined, 1) << "the tally is the import's own and always kept";
   RecordingTest::ImportReport();
   RecordingTest::Append(store::KindSN, 50, 50, 50);
   RecordingTest::Save();

@@ -1,8 +1,10 @@
-// SHA-256 against the published test vectors, whole and fed in uneven pieces.
+// SHA-256 against the published test vectors, whole and fed in uneven pieces, with the
+// processor's SHA instructions and without them.
 #include "history/sha256.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -20,15 +22,36 @@ const Vector Vectors[] = {
     {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
 };
 
+using Engine = history::Sha256::Engine;
+
 TEST(Sha256Test, PublishedVectorsWholeAndInPieces) {
-  for (const Vector& v : Vectors) {
-    history::Sha256 whole;
-    whole.Add(v.Message);
-    EXPECT_EQ(whole.HexDigest(), v.Digest) << v.Message.size() << " bytes";
-    history::Sha256 pieces;
-    for (size_t at = 0, step = 1; at < v.Message.size(); at += step, step = step % 97 + 13)
-      pieces.Add(std::string_view(v.Message).substr(at, step));
-    EXPECT_EQ(pieces.HexDigest(), v.Digest) << v.Message.size() << " bytes in pieces";
+  for (const Engine engine : {Engine::Fastest, Engine::Portable}) {
+    for (const Vector& v : Vectors) {
+      history::Sha256 whole(engine);
+      whole.Add(v.Message);
+      EXPECT_EQ(whole.HexDigest(), v.Digest) << v.Message.size() << " bytes";
+      history::Sha256 pieces(engine);
+      for (size_t at = 0, step = 1; at < v.Message.size(); at += step, step = step % 97 + 13)
+        pieces.Add(std::string_view(v.Message).substr(at, step));
+      EXPECT_EQ(pieces.HexDigest(), v.Digest) << v.Message.size() << " bytes in pieces";
+    }
+  }
+}
+
+TEST(Sha256Test, InstructionsAgreeWithThePlainRoundsOnRandomInput) {
+  if (!history::Sha256::UsesShaInstructions()) GTEST_SKIP() << "no SHA instructions here";
+  std::mt19937 random(17);
+  for (int round = 0; round < 200; ++round) {
+    std::string message(std::uniform_int_distribution<size_t>(0, 700)(random), '\0');
+    for (char& c : message) c = static_cast<char>(random());
+    history::Sha256 fast(Engine::Fastest), plain(Engine::Portable);
+    for (size_t at = 0; at < message.size();) {
+      const size_t step = std::uniform_int_distribution<size_t>(1, 150)(random);
+      fast.Add(std::string_view(message).substr(at, step));
+      plain.Add(std::string_view(message).substr(at, step));
+      at += step;
+    }
+    ASSERT_EQ(fast.HexDigest(), plain.HexDigest()) << message.size() << " bytes";
   }
 }
 
@@ -49,7 +72,7 @@ TEST(Sha256Test, PaddingEdgesAroundOneBlock) {
   };
   for (const auto& c : cases) {
     const std::string message(c.Size, 'q');
-    history::Sha256 whole, bytewise;
+    history::Sha256 whole, bytewise(Engine::Portable);
     whole.Add(message);
     for (char ch : message) bytewise.Add(std::string_view(&ch, 1));
     EXPECT_EQ(whole.HexDigest(), c.Digest) << c.Size;
