@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <tuple>
 
@@ -14,12 +15,6 @@
 namespace history {
 
 namespace {
-
-void AppendNumber(std::string& out, int64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
 
 void AppendString(std::string& out, std::string_view utf8) {
   out += '"';
@@ -143,65 +138,34 @@ using Position = std::tuple<int32_t, int32_t, int32_t>;
 
 Position PositionOf(const StoredSighting& s) { return {s.State.X, s.State.Y, s.State.Z}; }
 
-// The sightings sorted by position, each position's in the order they happened.
-void SortByPosition(std::vector<StoredSighting>& sightings) {
-  struct Key {
-    int32_t X, Y, Z;
-    int64_t Order;
-    uint32_t Index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(sightings.size());
-  for (size_t i = 0; i < sightings.size(); ++i) {
-    const ObjectState& s = sightings[i].State;
-    keys.push_back({s.X, s.Y, s.Z, sightings[i].Order, static_cast<uint32_t>(i)});
+// Sorts the indexes stably by their 64-bit keys, eleven bits a pass, as many passes as the
+// largest key needs.
+void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& indexes, uint64_t largest) {
+  constexpr int Bits = 11;
+  constexpr size_t Buckets = size_t{1} << Bits;
+  std::vector<uint64_t> otherKeys(keys.size());
+  std::vector<uint32_t> otherIndexes(indexes.size());
+  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += Bits) {
+    std::vector<size_t> start(Buckets + 1, 0);
+    for (uint64_t key : keys) ++start[((key >> shift) & (Buckets - 1)) + 1];
+    for (size_t b = 1; b <= Buckets; ++b) start[b] += start[b - 1];
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const size_t to = start[(keys[i] >> shift) & (Buckets - 1)]++;
+      otherKeys[to] = keys[i];
+      otherIndexes[to] = indexes[i];
+    }
+    keys.swap(otherKeys);
+    indexes.swap(otherIndexes);
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return std::tie(a.X, a.Y, a.Z, a.Order) < std::tie(b.X, b.Y, b.Z, b.Order);
-  });
-  std::vector<StoredSighting> sorted;
-  sorted.reserve(sightings.size());
-  for (const Key& k : keys) sorted.push_back(std::move(sightings[k.Index]));
-  sightings.swap(sorted);
 }
 
-// Writes the sightings, sorted by position, as the blocks of a new pack.
-void WriteSortedPack(Database& db, const std::vector<StoredSighting>& sightings) {
-  int64_t lastOrder = 0, firstEvent = INT64_MAX, lastEvent = 0;
-  for (const StoredSighting& s : sightings) {
-    lastOrder = std::max(lastOrder, s.Order);
-    firstEvent = std::min(firstEvent, s.Event);
-    lastEvent = std::max(lastEvent, s.Event);
-  }
-  const auto count = static_cast<int64_t>(sightings.size());
-  db.Prepare(
-        "INSERT INTO packs (tier, sightings, last_order, first_event, last_event) "
-        "VALUES (?, ?, ?, ?, ?)")
-      .Bind(1, TierOf(count))
-      .Bind(2, count)
-      .Bind(3, lastOrder)
-      .Bind(4, firstEvent)
-      .Bind(5, lastEvent)
-      .Run();
-  const int64_t pack = db.LastInsertedRow();
-  Statement insert = db.Prepare(
-      "INSERT INTO pack_blocks (pack, last_x, last_y, last_z, first_x, first_y, first_z, body) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  std::string body;
-  for (size_t from = 0; from < sightings.size(); from += SightingsPerBlock) {
-    const size_t to = std::min(sightings.size(), from + SightingsPerBlock);
-    body.clear();
-    body += '[';
-    for (size_t i = from; i < to; ++i) {
-      if (i > from) body += ',';
-      AppendSightingJson(body, sightings[i]);
-    }
-    body += ']';
-    const ObjectState& first = sightings[from].State;
-    const ObjectState& last = sightings[to - 1].State;
-    insert.Bind(1, pack).Bind(2, last.X).Bind(3, last.Y).Bind(4, last.Z);
-    insert.Bind(5, first.X).Bind(6, first.Y).Bind(7, first.Z).BindLasting(8, body).Run();
-  }
+void WritePackOf(Database& db, std::vector<StoredSighting> sightings) {
+  std::sort(sightings.begin(), sightings.end(),
+            [](const StoredSighting& a, const StoredSighting& b) { return a.Order < b.Order; });
+  NewPack pack;
+  for (const StoredSighting& s : sightings) pack.Add(s.Order, s.Event, s.State, s.What);
+  if (pack.Empty()) return;
+  pack.WriteAlone(db);
 }
 
 // Merges the packs of the lowest tier that holds PacksPerTier of them into one, until no
@@ -222,40 +186,45 @@ void MergeFullTiers(Database& db) {
         .Bind(1, tier)
         .Run();
     db.Prepare("DELETE FROM packs WHERE tier = ?").Bind(1, tier).Run();
-    SortByPosition(merged);
-    WriteSortedPack(db, merged);
+    WritePackOf(db, std::move(merged));
   }
 }
 
 }  // namespace
 
-void AppendSightingJson(std::string& out, const StoredSighting& s) {
-  out += '[';
-  AppendNumber(out, s.Order);
-  out += ',';
-  AppendNumber(out, s.Event);
-  out += ',';
-  AppendNumber(out, s.State.X);
-  out += ',';
-  AppendNumber(out, s.State.Y);
-  out += ',';
-  AppendNumber(out, s.State.Z);
-  out += ',';
-  AppendNumber(out, s.State.Kind);
-  out += ',';
-  AppendNumber(out, static_cast<int64_t>(s.What));
-  if (s.State.Kind == store::KindPS) {
-    out += ',';
-    AppendNumber(out, s.State.PlanetsOrStars);
-    out += ',';
-    AppendNumber(out, s.State.Moons);
-    out += ',';
-    AppendString(out, platform::Cp437ToUtf8(s.State.Name));
-  } else if (s.State.Kind == store::KindOP) {
-    out += ',';
-    AppendNumber(out, s.State.PlanetsOrStars);
+void AppendSightingJson(std::string& out, int64_t order, int64_t event, const ObjectState& state,
+                        Outcome what) {
+  // The numbers go into a buffer on the stack first: one append a sighting.
+  std::array<char, 8 * 21> text;  // room for eight numbers of 20 characters and their commas
+  char* at = text.data();
+  char* const end = text.data() + text.size();
+  const auto number = [&at, end](int64_t value, char after) {
+    at = std::to_chars(at, end, value).ptr;
+    if (at != end) *at++ = after;
+  };
+  *at++ = '[';
+  number(order, ',');
+  number(event, ',');
+  number(state.X, ',');
+  number(state.Y, ',');
+  number(state.Z, ',');
+  number(state.Kind, ',');
+  if (state.Kind == store::KindPS) {
+    number(static_cast<int64_t>(what), ',');
+    number(state.PlanetsOrStars, ',');
+    number(state.Moons, ',');
+    out.append(text.data(), at);
+    AppendString(out, platform::Cp437ToUtf8(state.Name));
+    out += ']';
+    return;
   }
-  out += ']';
+  if (state.Kind == store::KindOP) {
+    number(static_cast<int64_t>(what), ',');
+    number(state.PlanetsOrStars, ']');
+  } else {
+    number(static_cast<int64_t>(what), ']');
+  }
+  out.append(text.data(), at);
 }
 
 void ParseBlock(std::string_view body, std::vector<StoredSighting>& out) {
@@ -311,10 +280,101 @@ int64_t NextOrder(Database& db) {
   return newest.Step() ? newest.Int(0) + 1 : 1;
 }
 
+void NewPack::Add(int64_t order, int64_t event, const ObjectState& state, Outcome what) {
+  AppendSightingJson(text_, order, event, state, what);
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+  positions_.push_back({state.X, state.Y, state.Z});
+  lastOrder_ = std::max(lastOrder_, order);
+  firstEvent_ = std::min(firstEvent_, event);
+  lastEvent_ = std::max(lastEvent_, event);
+}
+
+void NewPack::Reserve(size_t sightings) {
+  text_.reserve(sightings * 32);  // what a sighting without a name takes, about
+  ends_.reserve(sightings);
+  positions_.reserve(sightings);
+}
+
+std::vector<uint32_t> NewPack::SortedByPosition() const {
+  std::vector<uint32_t> indexes(positions_.size());
+  for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint32_t>(i);
+  int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+  for (const Position& p : positions_) {
+    const int32_t at[3] = {p.X, p.Y, p.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], at[axis]);
+      high[axis] = std::max(high[axis], at[axis]);
+    }
+  }
+  uint64_t span[3];
+  for (int axis = 0; axis < 3; ++axis)
+    span[axis] = static_cast<uint64_t>(static_cast<int64_t>(high[axis]) - low[axis]) + 1;
+  // The positions as numbers in their order, where the box they fill has fewer than 2^64.
+  if (span[1] <= UINT64_MAX / span[2] && span[0] <= UINT64_MAX / (span[1] * span[2])) {
+    std::vector<uint64_t> keys(positions_.size());
+    auto keyOf = [&](int32_t x, int32_t y, int32_t z) {
+      return ((static_cast<uint64_t>(static_cast<int64_t>(x) - low[0]) * span[1]) +
+              static_cast<uint64_t>(static_cast<int64_t>(y) - low[1])) *
+                 span[2] +
+             static_cast<uint64_t>(static_cast<int64_t>(z) - low[2]);
+    };
+    for (size_t i = 0; i < keys.size(); ++i)
+      keys[i] = keyOf(positions_[i].X, positions_[i].Y, positions_[i].Z);
+    RadixSort(keys, indexes, keyOf(high[0], high[1], high[2]));
+    return indexes;
+  }
+  std::stable_sort(indexes.begin(), indexes.end(), [this](uint32_t a, uint32_t b) {
+    const Position& p = positions_[a];
+    const Position& q = positions_[b];
+    return std::tie(p.X, p.Y, p.Z) < std::tie(q.X, q.Y, q.Z);
+  });
+  return indexes;
+}
+
+void NewPack::Write(Database& db) {
+  if (Empty()) return;
+  WriteAlone(db);
+  MergeFullTiers(db);
+}
+
+void NewPack::WriteAlone(Database& db) {
+  const auto count = static_cast<int64_t>(positions_.size());
+  db.Prepare(
+        "INSERT INTO packs (tier, sightings, last_order, first_event, last_event) "
+        "VALUES (?, ?, ?, ?, ?)")
+      .Bind(1, TierOf(count))
+      .Bind(2, count)
+      .Bind(3, lastOrder_)
+      .Bind(4, firstEvent_)
+      .Bind(5, lastEvent_)
+      .Run();
+  const int64_t pack = db.LastInsertedRow();
+  Statement insert = db.Prepare(
+      "INSERT INTO pack_blocks (pack, last_x, last_y, last_z, first_x, first_y, first_z, body) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  const std::vector<uint32_t> sorted = SortedByPosition();
+  std::string body;
+  for (size_t from = 0; from < sorted.size(); from += SightingsPerBlock) {
+    const size_t to = std::min(sorted.size(), from + SightingsPerBlock);
+    body.clear();
+    body += '[';
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) body += ',';
+      const uint32_t index = sorted[i];
+      const uint32_t begin = index ? ends_[index - 1] : 0;
+      body.append(text_, begin, ends_[index] - begin);
+    }
+    body += ']';
+    const Position& first = positions_[sorted[from]];
+    const Position& last = positions_[sorted[to - 1]];
+    insert.Bind(1, pack).Bind(2, last.X).Bind(3, last.Y).Bind(4, last.Z);
+    insert.Bind(5, first.X).Bind(6, first.Y).Bind(7, first.Z).BindLasting(8, body).Run();
+  }
+}
+
 void WritePack(Database& db, std::vector<StoredSighting> sightings) {
   if (sightings.empty()) return;
-  SortByPosition(sightings);
-  WriteSortedPack(db, sightings);
+  WritePackOf(db, std::move(sightings));
   MergeFullTiers(db);
 }
 

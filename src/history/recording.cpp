@@ -84,7 +84,7 @@ Outcome OutcomeOf(exchange::MergeOutcome outcome) {
 }
 
 ObjectState StateOf(const Sighting& s) {
-  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, s.Name};
+  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, std::string(s.Name())};
 }
 
 struct Counts {
@@ -100,14 +100,13 @@ struct Counts {
   }
 };
 
-int64_t AddEvent(Database& db, const std::string& time, EventKind kind, const FileImport* file,
-                 int64_t repeatOf, const Counts& counts) {
-  Statement insert = db.Prepare(InsertEvent);
+// Insert, prepared once for all the events of a save; Digest is the file's, when there is one.
+int64_t AddEvent(Database& db, Statement& insert, const std::string& time, EventKind kind,
+                 const FileImport* file, const std::string& digest, int64_t repeatOf,
+                 const Counts& counts) {
   insert.Bind(1, time).Bind(2, EventKindName(kind));
   if (file) {
-    insert.Bind(3, file->FileName)
-        .Bind(4, static_cast<int64_t>(file->Size))
-        .Bind(5, file->Digest());
+    insert.Bind(3, file->FileName).Bind(4, static_cast<int64_t>(file->Size)).Bind(5, digest);
   } else {
     insert.BindNull(3).BindNull(4).BindNull(5);
   }
@@ -144,12 +143,13 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
     if (!changes.empty()) {
       Counts counts;
       for (const Change& c : changes) counts.Add(c.What);
-      const int64_t event = AddEvent(db, NowUtc(), EventKind::Outside, nullptr, 0, counts);
+      Statement insert = db.Prepare(InsertEvent);
+      const int64_t event =
+          AddEvent(db, insert, NowUtc(), EventKind::Outside, nullptr, {}, 0, counts);
       int64_t order = NextOrder(db);
-      std::vector<StoredSighting> sightings;
-      sightings.reserve(changes.size());
-      for (const Change& c : changes) sightings.push_back({order++, event, c.State, c.What});
-      WritePack(db, std::move(sightings));
+      NewPack pack;
+      for (const Change& c : changes) pack.Add(order++, event, c.State, c.What);
+      pack.Write(db);
     }
     NoteCatalogue(db, fingerprint);
     db.Execute("COMMIT");
@@ -206,19 +206,22 @@ void WriteSession(Database& db) {
     // in the catalogue.
     std::vector<int64_t> eventOf(session.Steps.size(), 0);
     Counts hand;
+    Statement insert = db.Prepare(InsertEvent);
+    Statement earlier = db.Prepare(
+        "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
     for (size_t i = 0; i < session.Steps.size(); ++i) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         Counts counts;
         counts.New = file->New;
         counts.Refined = file->Refined;
         counts.Unchanged = file->Unchanged;
-        Statement earlier = db.Prepare(
-            "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
-        earlier.Bind(1, file->Digest());
+        const std::string digest = file->Digest();
+        earlier.Bind(1, digest);
         const int64_t repeatOf = earlier.Step() ? earlier.Int(0) : 0;
+        earlier.Reset();
         const EventKind kind =
             file->Kind == FileKind::Report ? EventKind::Report : EventKind::Exchange;
-        const int64_t event = AddEvent(db, time, kind, file, repeatOf, counts);
+        const int64_t event = AddEvent(db, insert, time, kind, file, digest, repeatOf, counts);
         // A repeat adds no second set of the same sightings.
         eventOf[i] = repeatOf ? 0 : event;
       } else {
@@ -226,26 +229,35 @@ void WriteSession(Database& db) {
       }
     }
     const bool anyHand = hand.New + hand.Changed + hand.Deleted > 0;
-    const int64_t handEvent = anyHand ? AddEvent(db, time, EventKind::Hand, nullptr, 0, hand) : 0;
+    const int64_t handEvent =
+        anyHand ? AddEvent(db, insert, time, EventKind::Hand, nullptr, {}, 0, hand) : 0;
 
     // The session's sightings are one pack, in the order things happened.
-    std::vector<StoredSighting> sightings;
+    NewPack pack;
+    size_t count = 0;
+    for (size_t i = 0; i < session.Steps.size(); ++i) {
+      if (const auto* file = std::get_if<FileImport>(&session.Steps[i]))
+        count += eventOf[i] ? file->Sightings.size() : 0;
+      else
+        count += std::get<HandChanges>(session.Steps[i]).Changes.size();
+    }
+    pack.Reserve(count);
     int64_t order = NextOrder(db);
     Statement track = db.Prepare("INSERT INTO track (event, step, x, y, z) VALUES (?, ?, ?, ?, ?)");
     for (size_t i = 0; i < session.Steps.size(); ++i) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         if (eventOf[i] == 0) continue;
         for (const Sighting& s : file->Sightings)
-          sightings.push_back({order++, eventOf[i], StateOf(s), OutcomeOf(s.Outcome)});
+          pack.Add(order++, eventOf[i], StateOf(s), OutcomeOf(s.Outcome));
         int64_t step = 0;
         for (const Position& p : file->Track)
           track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();
       } else {
         for (const Change& c : std::get<HandChanges>(session.Steps[i]).Changes)
-          sightings.push_back({order++, handEvent, c.State, c.What});
+          pack.Add(order++, handEvent, c.State, c.What);
       }
     }
-    WritePack(db, std::move(sightings));
+    pack.Write(db);
     NoteCatalogue(db, FingerprintOfList());
     db.Execute("COMMIT");
   } catch (...) {
