@@ -8,10 +8,11 @@
 #    same file; goal 2x.
 # Runs are paired (program, floor, program, floor, ...) and the medians compared, in a
 # folder in /dev/shm where there is one, so that disk noise decides nothing.
-# Usage: import_bench [sternkat] [runs]
+# Usage: import_bench [sternkat] [runs] [rows]   (rows: a pattern of the labels to run)
 set -euo pipefail
 sternkat=$(realpath "${1:-@STERNKAT_BINARY@}")
 runs=${2:-5}
+rows=${3:-}
 base=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
 work=$(mktemp -d "$base/sternkat-bench.XXXXXX")
@@ -34,7 +35,9 @@ catalogue() {
   if [ -e Sternkat.db ]; then mv Sternkat.db "$2.db"; fi
 }
 # Puts catalogue NAME (and its history) in place; with "nohistory" a folder stands where
-# the history would be, so none is kept.
+# the history would be, so none is kept (its listener still runs); with "historyoff" the
+# history is switched off for the run (STERNKAT_VERLAUF=aus), so the import does its own
+# work only.
 use() {
   cp "$1.dat" Sternkat.dat
   rm -rf Sternkat.db
@@ -75,19 +78,22 @@ took() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-import_run() { use $1 && took "$sternkat" --import reports/*; }
+# The history's setting for a run of catalogue NAME [MODE].
+history_setting() { if [ "${2:-}" = historyoff ]; then echo STERNKAT_VERLAUF=aus; else echo STERNKAT_VERLAUF=an; fi; }
+import_run() { use $1 && took env "$(history_setting $1)" "$sternkat" --import reports/*; }
 # The floor copies the catalogue the import has just saved.
 import_floor() { took sh -c 'cat reports/* > /dev/null && cp Sternkat.dat copy.dat && sync copy.dat'; }
 quit_run() {
   use $1
   printf 'Esc\nJ\n' > quit.keys
-  took env STERNKAT_SCRIPT=quit.keys "$sternkat"
+  took env STERNKAT_SCRIPT=quit.keys "$(history_setting $1)" "$sternkat"
 }
 copy_floor() { took sh -c 'cp Sternkat.dat copy.dat && sync copy.dat'; }
 
 # report LABEL GOAL PROGRAM FLOOR ARG: paired runs, then the medians and their ratio.
 report() {
   local label=$1 goal=$2 program=$3 floor=$4 arg=$5 a b
+  if [ -n "$rows" ] && ! grep -qE -- "$rows" <<< "$label"; then return; fi
   : > a.txt
   : > b.txt
   for _ in $(seq "$runs"); do
@@ -111,3 +117,6 @@ report "start + quit of 1 000 000 objects" 2 quit_run copy_floor c1m
 report "--import into 100 000, no history kept" - import_run import_floor "c100k nohistory"
 report "--import into 1 000 000, no history kept" - import_run import_floor "c1m nohistory"
 report "start + quit of 1 000 000, no history kept" - quit_run copy_floor "c1m nohistory"
+# The import's own work: the history switched off.
+report "--import into 100 000, history off" - import_run import_floor "c100k historyoff"
+report "--import into 1 000 000, history off" - import_run import_floor "c1m historyoff"

@@ -15,6 +15,7 @@
 #include "exchange/scan_report.h"
 #include "history/history.h"
 #include "platform/dos.h"
+#include "store/data_file.h"
 #include "store/object_list.h"
 
 namespace cli {
@@ -50,7 +51,14 @@ int RunImport(const CommandLine& line) {
   {
     // One index and one numbering for the whole call: the list changes only through the
     // imports' merges until they are all done.
-    exchange::CoordinateIndex index = exchange::BuildCoordinateIndex();
+    // Sized once for the catalogue as its file holds it and what the files may bring.
+    uint64_t importBytes = 0;
+    for (const std::string& fileName : line.Operands)
+      importBytes += platform::RegularFileSize(fileName).value_or(0);
+    const size_t listed =
+        platform::RegularFileSize(store::DataFilePath()).value_or(0) / store::RecordSize + 1;
+    exchange::CoordinateIndex index =
+        exchange::BuildCoordinateIndex(exchange::RoomForImport(listed, importBytes));
     store::InsertBatch batch;
     // Nobody sees the console of a command: no echo lines are made for it.
     exchange::ImportOptions options;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
+
+#include "platform/dos.h"
 
 namespace exchange {
 
@@ -23,43 +26,86 @@ size_t CoordinatesHash::operator()(const Coordinates& c) const noexcept {
 namespace {
 // A table with more than three quarters of its slots taken grows.
 bool Crowded(size_t count, size_t slots) { return 4 * count > 3 * slots; }
+
+bool At(const store::SpaceObject& object, const Coordinates& at) {
+  return object.X == at.X && object.Y == at.Y && object.Z == at.Z;
+}
+
+size_t ListLength() {
+  size_t count = 0;
+  for (const store::SpaceObject* p = store::ListHead; p; p = p->Next) ++count;
+  return count;
+}
 }  // namespace
+
+CoordinateIndex::CoordinateIndex(CoordinateIndex&& other) noexcept
+    : slots_(std::exchange(other.slots_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      count_(std::exchange(other.count_, 0)) {}
+
+CoordinateIndex& CoordinateIndex::operator=(CoordinateIndex&& other) noexcept {
+  if (this != &other) {
+    platform::FreeZeroedTable(slots_, capacity_ * sizeof(Slot));
+    slots_ = std::exchange(other.slots_, nullptr);
+    capacity_ = std::exchange(other.capacity_, 0);
+    count_ = std::exchange(other.count_, 0);
+  }
+  return *this;
+}
+
+CoordinateIndex::~CoordinateIndex() { platform::FreeZeroedTable(slots_, capacity_ * sizeof(Slot)); }
 
 void CoordinateIndex::Reserve(size_t count) {
   size_t wanted = std::bit_ceil(std::max<size_t>(16, count));
   while (Crowded(count, wanted)) wanted *= 2;
-  if (wanted <= slots_.size()) return;
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(wanted, Slot{});
-  for (const Slot& slot : old)
-    if (slot.Object) slots_[SlotOf(slot.At)] = slot;
+  if (wanted <= capacity_) return;
+  Slot* old = slots_;
+  const size_t oldCapacity = capacity_;
+  slots_ = static_cast<Slot*>(platform::AllocateZeroedTable(wanted * sizeof(Slot)));
+  capacity_ = wanted;
+  const size_t mask = capacity_ - 1;
+  for (size_t i = 0; i < oldCapacity; ++i) {
+    if (!old[i].Object) continue;
+    // Every position in the old table is a different one: its free slot is found by the
+    // hash alone.
+    size_t j = old[i].Hash & mask;
+    while (slots_[j].Object) j = (j + 1) & mask;
+    slots_[j] = old[i];
+  }
+  platform::FreeZeroedTable(old, oldCapacity * sizeof(Slot));
 }
 
-void CoordinateIndex::Grow() { Reserve(2 * slots_.size()); }
+void CoordinateIndex::MakeRoom() {
+  if (Crowded(count_ + 1, capacity_)) Reserve(std::max<size_t>(16, 2 * capacity_));
+}
 
-// The slot that holds the position, or the free slot where it would go.
-size_t CoordinateIndex::SlotOf(const Coordinates& at) const {
-  const size_t mask = slots_.size() - 1;
-  const size_t hash = CoordinatesHash{}(at);
+size_t CoordinateIndex::SlotOf(const Coordinates& at, uint64_t hash) const {
+  const size_t mask = capacity_ - 1;
   size_t i = hash & mask;
-  while (slots_[i].Object && !(slots_[i].At == at)) i = (i + 1) & mask;
-  return i;
+  for (;;) {
+    const Slot& slot = slots_[i];
+    if (!slot.Object || (slot.Hash == hash && At(*slot.Object, at))) return i;
+    i = (i + 1) & mask;
+  }
 }
 
 store::SpaceObject* CoordinateIndex::Find(const Coordinates& at) const {
-  return slots_.empty() ? nullptr : slots_[SlotOf(at)].Object;
+  return capacity_ == 0 ? nullptr : slots_[SlotOf(at, CoordinatesHash{}(at))].Object;
 }
 
 void CoordinateIndex::Prefetch(const Coordinates& at) const {
-  if (!slots_.empty()) __builtin_prefetch(&slots_[CoordinatesHash{}(at) & (slots_.size() - 1)]);
+  if (capacity_ != 0) __builtin_prefetch(&slots_[CoordinatesHash{}(at) & (capacity_ - 1)]);
+}
+
+void CoordinateIndex::PutHashed(const Coordinates& at, uint64_t hash, store::SpaceObject* object) {
+  MakeRoom();
+  Slot& slot = slots_[SlotOf(at, hash)];
+  if (!slot.Object) ++count_;
+  slot = {hash, object};
 }
 
 void CoordinateIndex::Put(const Coordinates& at, store::SpaceObject* object) {
-  if (Crowded(count_ + 1, slots_.size())) Grow();
-  Slot& slot = slots_[SlotOf(at)];
-  if (!slot.Object) ++count_;
-  slot.At = at;
-  slot.Object = object;
+  PutHashed(at, CoordinatesHash{}(at), object);
 }
 
 CoordinateIndex& IndexToUse(CoordinateIndex* given, CoordinateIndex& own) {
@@ -68,29 +114,49 @@ CoordinateIndex& IndexToUse(CoordinateIndex* given, CoordinateIndex& own) {
   return own;
 }
 
+// Walking in list order and overwriting leaves the last object at each position. Each
+// slot is asked for a few objects ahead of its Put, so that the table's memory is fetched
+// for several objects at once instead of one after the other.
+void AddListToIndex(CoordinateIndex& index) {
+  constexpr size_t Ahead = 16;
+  struct Pending {
+    uint64_t Hash;
+    store::SpaceObject* Object;
+  };
+  Pending pending[Ahead];
+  size_t seen = 0;
+  auto put = [&index](const Pending& q) {
+    index.PutHashed({q.Object->X, q.Object->Y, q.Object->Z}, q.Hash, q.Object);
+  };
+  for (store::SpaceObject* p = store::ListHead; p; p = p->Next, ++seen) {
+    const uint64_t hash = CoordinatesHash{}({p->X, p->Y, p->Z});
+    __builtin_prefetch(&index.slots_[hash & (index.capacity_ - 1)]);
+    Pending& slot = pending[seen % Ahead];
+    if (seen >= Ahead) put(slot);
+    slot = {hash, p};
+  }
+  for (size_t i = seen > Ahead ? seen - Ahead : 0; i < seen; ++i) put(pending[i % Ahead]);
+}
+
 CoordinateIndex BuildCoordinateIndex() {
   CoordinateIndex index;
-  size_t count = 0;
-  for (store::SpaceObject* p = store::ListHead; p; p = p->Next) ++count;
-  // Room for the objects an import adds too, up to an eighth more.
+  const size_t count = ListLength();
   index.Reserve(count + count / 8);
-  // Walking in list order and overwriting leaves the last object at each position. Each
-  // slot is asked for a few objects ahead of its Put, so that the table's memory is
-  // fetched for several objects at once instead of one after the other.
-  constexpr size_t Ahead = 16;
-  store::SpaceObject* pending[Ahead];
-  size_t seen = 0;
-  for (store::SpaceObject* p = store::ListHead; p; p = p->Next, ++seen) {
-    index.Prefetch({p->X, p->Y, p->Z});
-    store::SpaceObject*& slot = pending[seen % Ahead];
-    if (seen >= Ahead) index.Put({slot->X, slot->Y, slot->Z}, slot);
-    slot = p;
-  }
-  for (size_t i = seen > Ahead ? seen - Ahead : 0; i < seen; ++i) {
-    store::SpaceObject* q = pending[i % Ahead];
-    index.Put({q->X, q->Y, q->Z}, q);
-  }
+  AddListToIndex(index);
   return index;
+}
+
+CoordinateIndex BuildCoordinateIndex(size_t room) {
+  CoordinateIndex index;
+  index.Reserve(room);
+  AddListToIndex(index);
+  return index;
+}
+
+size_t RoomForImport(size_t listed, uint64_t importBytes) {
+  const uint64_t brought =
+      std::min<uint64_t>(importBytes / 24, std::max<size_t>(listed, 256 * 1024));
+  return listed + static_cast<size_t>(brought);
 }
 
 store::SpaceObject* FindIndexedObject(const CoordinateIndex& index, int32_t x, int32_t y,

@@ -28,13 +28,19 @@ void MergeTally::Count(MergeOutcome outcome) {
   }
 }
 
-MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
-                       uint8_t planetsOrStars, uint8_t moons, std::string_view name,
-                       CoordinateIndex* index) {
+namespace {
+
+// What one merge did, and the object at the position after it.
+struct Merged {
+  MergeOutcome Outcome;
+  store::SpaceObject* Stored;
+};
+
+Merged Merge(store::ObjectKind kind, int32_t x, int32_t y, int32_t z, uint8_t planetsOrStars,
+             uint8_t moons, std::string_view name, CoordinateIndex* index) {
   std::string_view storedName = name.substr(0, std::min(name.size(), store::MaxNameLength));
-  store::SpaceObject* stored =
-      index ? FindIndexedObject(*index, x, y, z) : store::FindObjectAt(x, y, z);
-  if (!stored) {
+  bool added = false;
+  auto addObject = [&] {
     store::SpaceObject* p = store::ListHead;
     store::NewObject(p);
     p->Kind = kind;
@@ -42,10 +48,15 @@ MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
     p->Y = y;
     p->Z = z;
     store::SetKindFields(*p, planetsOrStars, moons, storedName);
-    // The only object at its position, so it is also the last one there in list order.
-    if (index) IndexNewObject(*index, p);
-    return MergeOutcome::New;
-  }
+    added = true;
+    return p;
+  };
+  // A new object is the only one at its position, so it is also the last one there in
+  // list order: the index takes it in the same search that found the position free.
+  store::SpaceObject* stored =
+      index ? index->FindOrPut({x, y, z}, addObject) : store::FindObjectAt(x, y, z);
+  if (!stored) stored = addObject();
+  if (added) return {MergeOutcome::New, stored};
   bool changed = false;
   auto set = [&changed](auto& field, auto value) {
     if (field != value) changed = true;
@@ -73,18 +84,23 @@ MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
       break;
     default: break;
   }
-  return changed ? MergeOutcome::Refined : MergeOutcome::Unchanged;
+  return {changed ? MergeOutcome::Refined : MergeOutcome::Unchanged, stored};
+}
+
+}  // namespace
+
+MergeOutcome AddObject(store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
+                       uint8_t planetsOrStars, uint8_t moons, std::string_view name,
+                       CoordinateIndex* index) {
+  return Merge(kind, x, y, z, planetsOrStars, moons, name, index).Outcome;
 }
 
 void MergeObject(MergeSession& session, store::ObjectKind kind, int32_t x, int32_t y, int32_t z,
                  uint8_t planetsOrStars, uint8_t moons, std::string_view name) {
-  const MergeOutcome outcome = AddObject(kind, x, y, z, planetsOrStars, moons, name, session.Index);
-  session.Tally.Count(outcome);
-  if (ImportObserver* observer = CurrentImportObserver()) {
-    const store::SpaceObject* stored =
-        session.Index ? FindIndexedObject(*session.Index, x, y, z) : store::FindObjectAt(x, y, z);
-    observer->ObjectMerged(*stored, outcome);
-  }
+  const Merged merged = Merge(kind, x, y, z, planetsOrStars, moons, name, session.Index);
+  session.Tally.Count(merged.Outcome);
+  if (ImportObserver* observer = CurrentImportObserver())
+    observer->ObjectMerged(*merged.Stored, merged.Outcome);
 }
 
 }  // namespace exchange

@@ -170,22 +170,47 @@ void ReadStarSystem(ReportReading& r) {
                [stars] { return console::IntToStr(stars) + " Sterne"; });
 }
 
-// The sightings relative to the ship, up to the first line without a key.
+// The sightings relative to the ship, up to the first line without a key. They are merged
+// a few at a time, in the order read: the index is asked for each one's slot as its line
+// is read, so that the look-ups do not wait for memory one after the other.
 void ReadScanResults(ReportReading& r) {
-  ReadKeyLine(r);  // the line under the heading carries no sighting
-  do {
-    ReadLineAndKey(r);
-    if (r.KeyCode == KeyStarSighting || r.KeyCode == KeyMassSighting) {
-      const bool star = r.KeyCode == KeyStarSighting;
-      const Coordinates offset = SplitCoordinates(After(r.Line, KeyLength(r.KeyCode)));
-      const Coordinates at{platform::WrappingAdd(r.Ship.X, offset.X),
-                           platform::WrappingAdd(r.Ship.Y, offset.Y),
-                           platform::WrappingAdd(r.Ship.Z, offset.Z)};
-      ReportObject(r, star ? store::KindUS : store::KindUM, at, 0, 0, {}, [star] {
+  struct Sighting {
+    Coordinates At;
+    bool Star;
+  };
+  constexpr size_t Batch = 16;
+  Sighting batch[Batch];
+  size_t pending = 0;
+  auto mergePending = [&r, &batch, &pending] {
+    for (size_t i = 0; i < pending; ++i) {
+      const bool star = batch[i].Star;
+      ReportObject(r, star ? store::KindUS : store::KindUM, batch[i].At, 0, 0, {}, [star] {
         return std::string_view(star ? "unbekannter Stern" : "unbekannte Masse");
       });
     }
-  } while (r.KeyCode != 0);
+    pending = 0;
+  };
+  try {
+    ReadKeyLine(r);  // the line under the heading carries no sighting
+    do {
+      ReadLineAndKey(r);
+      if (r.KeyCode == KeyStarSighting || r.KeyCode == KeyMassSighting) {
+        const Coordinates offset = SplitCoordinates(After(r.Line, KeyLength(r.KeyCode)));
+        const Coordinates at{platform::WrappingAdd(r.Ship.X, offset.X),
+                             platform::WrappingAdd(r.Ship.Y, offset.Y),
+                             platform::WrappingAdd(r.Ship.Z, offset.Z)};
+        if (r.Merge.Index) r.Merge.Index->Prefetch(at);
+        batch[pending++] = {at, r.KeyCode == KeyStarSighting};
+        if (pending == Batch) mergePending();
+      }
+    } while (r.KeyCode != 0);
+  } catch (const platform::ProgramExit&) {
+    // A file that fails to read keeps what was read of it before, as when each sighting
+    // is merged at once.
+    mergePending();
+    throw;
+  }
+  mergePending();
 }
 
 // A planetary system at the ship: the central star's name, then planets and moons.

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -211,6 +213,22 @@ int64_t MemAvail() {
 }
 
 int64_t MaxAvail() { return MemAvail(); }
+
+void* AllocateZeroedTable(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (table == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // A hint only: without large pages the table works the same, a little slower.
+  constexpr size_t LargePage = size_t{2} << 20;
+  if (bytes >= LargePage) madvise(table, bytes, MADV_HUGEPAGE);
+#endif
+  return table;
+}
+
+void FreeZeroedTable(void* table, size_t bytes) {
+  if (table) munmap(table, bytes == 0 ? 1 : bytes);
+}
 
 void LimitAllocationsForTesting(long count) { allocationsLeft = count; }
 bool AllocationAllowed() {

@@ -165,7 +165,7 @@ std::string_view PeekText(DosFile& file, size_t count);
 // Takes Count bytes of those PeekText showed.
 void SkipText(DosFile& file, size_t count);
 void RewriteText(DosFile& file, const std::string& name);  // as RewriteBinary
-void WriteLnText(DosFile& file, std::string_view line);  // the line and CR LF
+void WriteLnText(DosFile& file, std::string_view line);    // the line and CR LF
 
 // The file that Name leads to: Name itself, or through symbolic links (relative ones
 // taken from the link's folder) the file the last link names, which need not exist. As
@@ -218,6 +218,18 @@ void HoldStandardDescriptors();
 // noted: what went wrong without ending the program (a backup that could not be kept).
 void AddClosingNote(std::string line);
 std::vector<std::string> TakeClosingNotes();
+
+// Memory for a large table that is read and written all over: fresh zeroed pages from the
+// system, on large pages where it offers them, so that neither clearing the table nor
+// reaching any part of it costs a fault or an address-translation miss per 4 KiB. Throws
+// std::bad_alloc when the system has no such memory left.
+void* AllocateZeroedTable(size_t bytes);
+// Gives back what AllocateZeroedTable gave, with the same size.
+void FreeZeroedTable(void* table, size_t bytes);
+
+// The size of the regular file Name (links followed), or nothing for anything else (a
+// pipe, a device, a file that is not there).
+std::optional<uint64_t> RegularFileSize(const std::string& name);
 
 // Node allocation guard for tests: after Count more successful allocations through
 // AllocationAllowed the next one fails. Negative (the default): no limit.

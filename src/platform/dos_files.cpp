@@ -423,6 +423,12 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
   return got;
 }
 
+std::optional<uint64_t> RegularFileSize(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
 bool Eof(DosFile& file) {
   if (file.ReadingText) return file.TextPos >= file.Buffer.size() && !ReadTextBlock(file);
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);

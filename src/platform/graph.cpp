@@ -315,7 +315,7 @@ Stamp::Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int 
     if (later) continue;
     const int dx = writes[i].X - Cx, dy = writes[i].Y - Cy;
     pixels_.push_back({static_cast<int16_t>(dx), static_cast<int16_t>(dy), writes[i].Color});
-    batchPixels_.push_back({dy * GraphicsWidth + dx, writes[i].Color});
+    batchPixels_.push_back({dy * GraphicsWidth + dx, static_cast<int16_t>(dx), writes[i].Color});
     left_ = std::min(left_, dx);
     right_ = std::max(right_, dx);
     top_ = std::min(top_, dy);
@@ -325,6 +325,36 @@ Stamp::Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int 
   // writes of one row fall on the same bytes of the cache one after another.
   std::sort(batchPixels_.begin(), batchPixels_.end(),
             [](const BatchPixel& a, const BatchPixel& b) { return a.Offset < b.Offset; });
+  rowStarts_.assign(static_cast<size_t>(bottom_ - top_) + 2, 0);
+  for (const BatchPixel& p : batchPixels_) {
+    const int row = (p.Offset - p.DX) / GraphicsWidth;
+    ++rowStarts_[static_cast<size_t>(row - top_) + 1];
+  }
+  for (size_t r = 1; r < rowStarts_.size(); ++r) rowStarts_[r] += rowStarts_[r - 1];
+}
+
+void PutStampsInRows(std::span<const Stamp> stamps, std::span<const PlacedStamp> placed,
+                     int firstRow, int endRow) {
+  uint8_t* const batch = detail::pixelBatch;
+  for (const PlacedStamp& at : placed) {
+    const Stamp& stamp = stamps[at.Index];
+    const int top = std::max(at.Y + stamp.top_, firstRow);
+    const int bottom = std::min(at.Y + stamp.bottom_, endRow - 1);
+    if (top > bottom) continue;
+    // The pixels of the rows Top to Bottom follow one another, as they are in row order.
+    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
+    const size_t begin = stamp.rowStarts_[static_cast<size_t>(top - at.Y - stamp.top_)];
+    const size_t end = stamp.rowStarts_[static_cast<size_t>(bottom - at.Y - stamp.top_) + 1];
+    const ptrdiff_t centre = static_cast<ptrdiff_t>(at.Y) * GraphicsWidth + at.X;
+    if (at.X + stamp.left_ >= 0 && at.X + stamp.right_ < GraphicsWidth) {
+      for (size_t i = begin; i < end; ++i) batch[centre + pixels[i].Offset] = pixels[i].Color;
+      continue;
+    }
+    for (size_t i = begin; i < end; ++i) {
+      const int x = at.X + pixels[i].DX;
+      if (x >= 0 && x < GraphicsWidth) batch[centre + pixels[i].Offset] = pixels[i].Color;
+    }
+  }
 }
 
 void PutStampWithChecks(const Stamp& stamp, int x, int y) {

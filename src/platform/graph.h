@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,13 +151,24 @@ extern DrawingRecorder* drawingRecorder;  // the recorder set, or none
 // be copied: the star map draws a million symbols. Made by running Draw around a centre
 // with the pixels it writes kept (only the last write of each pixel, as the rest would be
 // overwritten anyway); the drawing colour and the recorder stay as they were.
+// A stamp put down around (X, Y): which of a drawing's stamps, and where.
+struct PlacedStamp {
+  int16_t X, Y;
+  uint8_t Index;
+};
+
 class Stamp {
  public:
   Stamp(SymbolKind kind, int stars, uint8_t color, void (*draw)(int x, int y));
+  // The rows its pixels reach, from the centre's: Top above (0 or less), Bottom below.
+  int Top() const { return top_; }
+  int Bottom() const { return bottom_; }
 
  private:
   friend void PutStamp(const Stamp& stamp, int x, int y);
   friend void PutStampWithChecks(const Stamp& stamp, int x, int y);
+  friend void PutStampsInRows(std::span<const Stamp> stamps, std::span<const PlacedStamp> placed,
+                              int firstRow, int endRow);
   SymbolKind kind_;
   int stars_;
   uint8_t color_;
@@ -164,11 +176,26 @@ class Stamp {
   std::vector<PixelWrite> pixels_;  // relative to the centre
   struct BatchPixel {
     int32_t Offset;  // from the centre in a batch, one byte a pixel
+    int16_t DX;      // the column's, from the centre
     uint8_t Color;
   };
-  std::vector<BatchPixel> batchPixels_;              // the same pixels
+  std::vector<BatchPixel> batchPixels_;              // the same pixels, row by row
   int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;  // how far the pixels reach
+  // Where in BatchPixels the rows from Top on start, and the end after Bottom's.
+  std::vector<uint16_t> rowStarts_;
 };
+
+// Whether stamps can be put down with PutStampsInRows: a batch is open, and no recorder or
+// recording wants to learn of them.
+inline bool StampsGoIntoTheBatch() {
+  return detail::pixelBatch && !detail::drawingRecorder && !detail::pixelRecording;
+}
+// Puts Stamps[Index] down around (X, Y) for each of Placed in order, as PutStamp would,
+// but writes only the pixels in rows FirstRow to EndRow - 1 (inside the screen). Threads
+// may do so at the same time for rows that do not overlap while nothing else draws; the
+// picture is then the one that putting all of them down in order on one thread gives.
+void PutStampsInRows(std::span<const Stamp> stamps, std::span<const PlacedStamp> placed,
+                     int firstRow, int endRow);
 
 // Puts the stamp down around (X, Y). A recorder that wants strokes gets the drawing made
 // there (Draw runs, and leaves its colour selected); one that keeps symbols whole is told

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/crt.h"
@@ -14,6 +16,7 @@
 #include "platform/graphics_view.h"
 #include "platform/vga.h"
 #include "platform/wrapping.h"
+#include "starmap/worker_pool.h"
 #include "toolkit/toolkit.h"
 
 namespace starmap {
@@ -266,20 +269,23 @@ struct ObjectDrawing {
         projectX(originX, v.DX, 1),
         projectZ(originY, v.DZ, -1),
         stamps(Stamps()) {}
-  // Draws the entry's object; ObjectOf gives the object itself, for labels.
-  template <class ObjectOf>
-  void Draw(const MapObjects::Entry& p, ObjectOf objectOf);
+  // Draws the entry's object, its symbol through Put (stamp, x, y), and sets White when a
+  // symbol left white selected; ObjectOf gives the object itself, for labels.
+  template <class ObjectOf, class Put>
+  void Draw(const MapObjects::Entry& p, ObjectOf objectOf, Put put, bool& white) const;
+  // Whether the view labels the objects it draws, which only one thread can draw.
+  bool Labels() const { return view.ShowNames && view.KindVisible[store::KindPS]; }
 
   const View& view;
   // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
   const int32_t left, right, bottom, top;
   const AxisProjection projectX, projectZ;
   const std::array<platform::Stamp, StampCount>& stamps;
-  bool white = false;
 };
 
-template <class ObjectOf>
-void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf) {
+template <class ObjectOf, class Put>
+void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf, Put put,
+                         bool& white) const {
   // Objects without a symbol (a star system of 0 or more than 4 stars, a stored kind
   // outside 0..8) draw nothing whatever the view.
   if (p.Symbol < 0) return;
@@ -310,7 +316,7 @@ void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf) {
                      static_cast<uint8_t>(o.Moons), true);
     return;
   }
-  platform::PutStamp(stamps[static_cast<uint8_t>(p.Symbol)], x, y);
+  put(static_cast<uint8_t>(p.Symbol), x, y);
   // Every symbol but the star systems' leaves the drawing colour white.
   if (kind != store::KindOP) white = true;
 }
@@ -367,13 +373,41 @@ constexpr size_t DenseShare = 8;
 
 }  // namespace
 
+// A crowded map is drawn in two steps on several threads. First each thread takes slices
+// of the objects in list order and works out where their stamps go, sorted into bands of
+// screen rows; then each takes bands and puts down the stamps of every slice in order, in
+// its band's rows only. Every pixel thus sees the objects in the order one thread would
+// draw them in, and each is written by one thread.
+struct ParallelDrawing {
+  explicit ParallelDrawing(unsigned threads)
+      : Pool(threads),
+        Bands(static_cast<int>(2 * threads)),
+        Slices(4 * static_cast<size_t>(threads)) {
+    for (int row = 0; row < platform::GraphicsHeight; ++row)
+      BandOfRow[static_cast<size_t>(row)] =
+          static_cast<uint8_t>(row * Bands / platform::GraphicsHeight);
+    for (Slice& slice : Slices) slice.ByBand.resize(static_cast<size_t>(Bands));
+  }
+  // The first row of band B; the bands cover the screen, ending with Bands.
+  int BandStart(int b) const { return (b * platform::GraphicsHeight + Bands - 1) / Bands; }
+
+  WorkerPool Pool;
+  const int Bands;
+  std::array<uint8_t, platform::GraphicsHeight> BandOfRow{};
+  struct alignas(64) Slice {  // one thread's at a time, apart from the others' in the cache
+    std::vector<std::vector<platform::PlacedStamp>> ByBand;  // what reaches each band
+    bool White = false;
+  };
+  std::vector<Slice> Slices;
+};
+
 MapObjects ListObjects(const store::SpaceObject* head) {
   MapObjects objects;
   objects.Head = head;
   return objects;
 }
 
-MapObjects IndexObjects(const store::SpaceObject* head) {
+MapObjects IndexObjects(const store::SpaceObject* head, const Parallelism& parallelism) {
   MapObjects objects;
   objects.Head = head;
   objects.Indexed = true;
@@ -398,63 +432,134 @@ MapObjects IndexObjects(const store::SpaceObject* head) {
     keys.swap(sorted);
   }
   objects.ByX = std::move(keys);
+  objects.ParallelFrom = std::max<size_t>(parallelism.From, 1);
+  if (parallelism.Threads > 1 && n >= objects.ParallelFrom)
+    objects.Parallel = std::make_unique<ParallelDrawing>(std::min(parallelism.Threads, 64u));
   return objects;
 }
 
 namespace {
-void Finish(const ObjectDrawing& drawing) {
-  if (drawing.white) platform::SetColor(White);
-}
-}  // namespace
 
-void DrawObjects(const MapObjects& objects, const View& view, int x0, int y0) {
-  ObjectDrawing drawing(view, x0, y0);
-  uint32_t first = 0, last = 0;
-  const Reach reach = objects.Indexed ? XRange(objects, view, x0, first, last) : Reach::Any;
-  if (!objects.Indexed) {
-    for (const store::SpaceObject* p = objects.Head; p; p = p->Next)
-      drawing.Draw(EntryOf(*p, 0), [p]() -> const store::SpaceObject& { return *p; });
-    return Finish(drawing);
-  }
+// Draws Candidate(0) to Candidate(Count - 1) in that order, each an entry or none.
+template <class Candidate>
+void DrawCandidates(const MapObjects& objects, const ObjectDrawing& drawing, size_t count,
+                    Candidate candidate) {
+  bool white = false;
   auto objectOf = [&objects](const MapObjects::Entry& p) {
     return [&objects, &p]() -> const store::SpaceObject& { return *objects.Objects[p.Position]; };
   };
-  if (reach == Reach::Any) {
-    for (const MapObjects::Entry& p : objects.Entries) drawing.Draw(p, objectOf(p));
-  } else if (reach == Reach::Keys) {
-    // The positions in the key order that hold keys from First to Last.
-    auto from = [&](uint32_t key) {
-      return static_cast<size_t>(std::lower_bound(objects.ByX.begin(), objects.ByX.end(),
-                                                  static_cast<uint64_t>(key) << 32) -
-                                 objects.ByX.begin());
+  ParallelDrawing* const parallel = objects.Parallel.get();
+  if (!parallel || count < objects.ParallelFrom || drawing.Labels() ||
+      !platform::StampsGoIntoTheBatch()) {
+    auto put = [&drawing](uint8_t stamp, int x, int y) {
+      platform::PutStamp(drawing.stamps[stamp], x, y);
     };
-    auto to = [&](uint32_t key) { return key == UINT32_MAX ? objects.ByX.size() : from(key + 1); };
-    std::pair<size_t, size_t> spans[2] = {{0, 0}, {0, 0}};
-    if (first <= last) {
-      spans[0] = {from(first), to(last)};
-    } else {
-      spans[0] = {from(first), objects.ByX.size()};
-      spans[1] = {0, to(last)};
-    }
-    const size_t count = spans[0].second - spans[0].first + spans[1].second - spans[1].first;
-    if (count > objects.Entries.size() / DenseShare) {
-      auto inRange = [&](int32_t x) {
-        const uint32_t key = KeyOf(x);
-        return first <= last ? first <= key && key <= last : key >= first || key <= last;
-      };
-      for (const MapObjects::Entry& p : objects.Entries)
-        if (inRange(p.X)) drawing.Draw(p, objectOf(p));
-    } else {
-      std::vector<uint32_t> positions;
-      positions.reserve(count);
-      for (const auto& [begin, end] : spans)
-        for (size_t i = begin; i < end; ++i)
-          positions.push_back(static_cast<uint32_t>(objects.ByX[i]));
-      std::sort(positions.begin(), positions.end());
-      for (uint32_t i : positions) drawing.Draw(objects.Entries[i], objectOf(objects.Entries[i]));
-    }
+    for (size_t i = 0; i < count; ++i)
+      if (const MapObjects::Entry* p = candidate(i)) drawing.Draw(*p, objectOf(*p), put, white);
+    if (white) platform::SetColor(White);
+    return;
   }
-  Finish(drawing);
+  const size_t slices = parallel->Slices.size();
+  parallel->Pool.Run(slices, [&](size_t s) {
+    ParallelDrawing::Slice& slice = parallel->Slices[s];
+    for (auto& band : slice.ByBand) band.clear();
+    slice.White = false;
+    auto put = [&](uint8_t stamp, int x, int y) {
+      const platform::Stamp& pixels = drawing.stamps[stamp];
+      const int top = std::max(y + pixels.Top(), 0);
+      const int bottom = std::min(y + pixels.Bottom(), platform::GraphicsHeight - 1);
+      if (top > bottom) return;  // wholly above or below the screen
+      // On the screen or just off it (-5 .. 644), so within 16 bits.
+      const platform::PlacedStamp placed{static_cast<int16_t>(x), static_cast<int16_t>(y), stamp};
+      const int last = parallel->BandOfRow[static_cast<size_t>(bottom)];
+      for (int b = parallel->BandOfRow[static_cast<size_t>(top)]; b <= last; ++b)
+        slice.ByBand[static_cast<size_t>(b)].push_back(placed);
+    };
+    const size_t end = count * (s + 1) / slices;
+    for (size_t i = count * s / slices; i < end; ++i)
+      if (const MapObjects::Entry* p = candidate(i))
+        drawing.Draw(*p, objectOf(*p), put, slice.White);
+  });
+  parallel->Pool.Run(static_cast<size_t>(parallel->Bands), [&](size_t band) {
+    const int b = static_cast<int>(band);
+    for (const ParallelDrawing::Slice& slice : parallel->Slices)
+      platform::PutStampsInRows(drawing.stamps, slice.ByBand[band], parallel->BandStart(b),
+                                parallel->BandStart(b + 1));
+  });
+  for (const ParallelDrawing::Slice& slice : parallel->Slices) white = white || slice.White;
+  if (white) platform::SetColor(White);
+}
+
+}  // namespace
+
+unsigned Parallelism::DrawingThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+MapObjects::MapObjects() = default;
+MapObjects::MapObjects(MapObjects&&) noexcept = default;
+MapObjects& MapObjects::operator=(MapObjects&&) noexcept = default;
+MapObjects::~MapObjects() = default;
+
+void DrawObjects(const MapObjects& objects, const View& view, int x0, int y0) {
+  const ObjectDrawing drawing(view, x0, y0);
+  if (!objects.Indexed) {
+    // The list's own objects, made entries one at a time.
+    const store::SpaceObject* p = objects.Head;
+    MapObjects::Entry entry;
+    bool white = false;
+    for (; p; p = p->Next) {
+      entry = EntryOf(*p, 0);
+      drawing.Draw(
+          entry, [p]() -> const store::SpaceObject& { return *p; },
+          [&drawing](uint8_t stamp, int x, int y) {
+            platform::PutStamp(drawing.stamps[stamp], x, y);
+          },
+          white);
+    }
+    if (white) platform::SetColor(White);
+    return;
+  }
+  uint32_t first = 0, last = 0;
+  const Reach reach = XRange(objects, view, x0, first, last);
+  const std::vector<MapObjects::Entry>& entries = objects.Entries;
+  if (reach == Reach::None) return;
+  if (reach == Reach::Any) {
+    DrawCandidates(objects, drawing, entries.size(), [&entries](size_t i) { return &entries[i]; });
+    return;
+  }
+  // The positions in the key order that hold keys from First to Last.
+  auto from = [&](uint32_t key) {
+    return static_cast<size_t>(
+        std::lower_bound(objects.ByX.begin(), objects.ByX.end(), static_cast<uint64_t>(key) << 32) -
+        objects.ByX.begin());
+  };
+  auto to = [&](uint32_t key) { return key == UINT32_MAX ? objects.ByX.size() : from(key + 1); };
+  std::pair<size_t, size_t> spans[2] = {{0, 0}, {0, 0}};
+  if (first <= last) {
+    spans[0] = {from(first), to(last)};
+  } else {
+    spans[0] = {from(first), objects.ByX.size()};
+    spans[1] = {0, to(last)};
+  }
+  const size_t count = spans[0].second - spans[0].first + spans[1].second - spans[1].first;
+  if (count > entries.size() / DenseShare) {
+    DrawCandidates(objects, drawing, entries.size(),
+                   [&entries, first, last](size_t i) -> const MapObjects::Entry* {
+                     const uint32_t key = KeyOf(entries[i].X);
+                     const bool in =
+                         first <= last ? first <= key && key <= last : key >= first || key <= last;
+                     return in ? &entries[i] : nullptr;
+                   });
+    return;
+  }
+  std::vector<uint32_t> positions;
+  positions.reserve(count);
+  for (const auto& [begin, end] : spans)
+    for (size_t i = begin; i < end; ++i) positions.push_back(static_cast<uint32_t>(objects.ByX[i]));
+  std::sort(positions.begin(), positions.end());
+  DrawCandidates(objects, drawing, positions.size(),
+                 [&entries, &positions](size_t i) { return &entries[positions[i]]; });
 }
 
 void DrawObjects(const store::SpaceObject* head, int x0, int y0, int32_t centreX, int32_t centreZ,

@@ -64,7 +64,7 @@ TEST_F(CoordinateIndexTest, StaysExactWhileAddObjectChangesTheList) {
 
 TEST_F(CoordinateIndexTest, NeighbouringPositionsStayApart) {
   // Positions that differ only by the order or sign of their values are different keys.
-  const exchange::Coordinates positions[] = {{1, 2, 3},  {3, 2, 1}, {2, 1, 3}, {-1, 2, 3},
+  const exchange::Coordinates positions[] = {{1, 2, 3},  {3, 2, 1},  {2, 1, 3}, {-1, 2, 3},
                                              {1, -2, 3}, {1, 2, -3}, {0, 0, 1}, {1, 0, 0}};
   for (const exchange::Coordinates& c : positions) Append(store::KindBH, c.X, c.Y, c.Z);
   exchange::CoordinateIndex index = BuildCoordinateIndex();
@@ -121,6 +121,95 @@ TEST_F(CoordinateIndexTest, AnIndexedImportGivesWhatTheListWalkGives) {
     WriteFile("x.exp", DosLines(lines));
     EXPECT_EQ(exchange::MergeExchangeFile("x.exp"), walk.Tally);
     EXPECT_EQ(Objects(), walked);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The same for turn reports, whose sightings the import merges a few at a time: random
+// reports of position lines, scan results of every length and black holes at the ship,
+// over a small cube, give what merging each object in report order with a walk of the list
+// gives.
+TEST_F(CoordinateIndexTest, AnIndexedReportImportGivesWhatTheListWalkGives) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int32_t> coordinate(-3, 3), offset(-2, 2);
+  std::uniform_int_distribution<int> kind(0, store::KindCount - 1), section(0, 2), sightings(0, 40);
+  auto text = [](exchange::Coordinates c) {
+    return std::to_string(c.X) + "/" + std::to_string(c.Y) + "/" + std::to_string(c.Z);
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::array<int32_t, 4>> stored;  // kind, x, y, z; positions repeat
+    for (int i = 0; i < 40; ++i)
+      stored.push_back({kind(random), coordinate(random), coordinate(random), coordinate(random)});
+    auto freshList = [&] {
+      store::FreeList();
+      store::CreateListHead();
+      for (const auto& [k, x, y, z] : stored) {
+        store::SpaceObject* p = Append(static_cast<store::ObjectKind>(k), x, y, z);
+        if (k == store::KindPS) p->Name = "noch kein Name";
+      }
+    };
+    // The report, and the objects it names in order (kind and position).
+    std::vector<std::string> lines = {"ORVANIS - Zugbericht", ""};
+    std::vector<std::pair<store::ObjectKind, exchange::Coordinates>> named;
+    exchange::Coordinates ship;
+    for (int s = 0; s < 12; ++s) {
+      const exchange::Coordinates at{coordinate(random), coordinate(random), coordinate(random)};
+      switch (section(random)) {
+        case 0:
+          lines.push_back("      Position : " + text(at));
+          ship = at;
+          break;
+        case 1: {
+          lines.push_back("      Ergebnisse der Raumabtastung relativ zur Schiffsposition:");
+          lines.push_back("      Position : " + text(ship));
+          for (int n = sightings(random); n > 0; --n) {
+            const exchange::Coordinates by{offset(random), offset(random), offset(random)};
+            const bool star = n % 3 != 0;
+            lines.push_back((star ? "      Sternortung " : "      Massenortung ") + text(by));
+            named.emplace_back(star ? store::KindUS : store::KindUM,
+                               exchange::Coordinates{ship.X + by.X, ship.Y + by.Y, ship.Z + by.Z});
+          }
+          lines.push_back("");
+          break;
+        }
+        default:
+          lines.push_back("      Das Schiff befindet sich in der N\x84he eines Black Holes.");
+          lines.push_back("      Position : " + text(at));
+          ship = at;
+          named.emplace_back(store::KindBH, ship);
+          break;
+      }
+    }
+    lines.push_back("Ende");
+
+    freshList();
+    exchange::MergeTally walk;
+    for (const auto& [k, at] : named)
+      walk.Count(exchange::AddObject(k, at.X, at.Y, at.Z, 0, 0, ""));
+    const std::vector<std::string> walked = Objects();
+
+    freshList();
+    WriteFile("r.txt", DosLines(lines));
+    EXPECT_EQ(exchange::ImportScanReport("r.txt"), walk);
+    EXPECT_EQ(Objects(), walked);
+  }
+}
+
+// An index built with too little room grows while it is built and answers as one built
+// with room to spare.
+TEST_F(CoordinateIndexTest, TooLittleRoomMakesTheIndexGrowNotFail) {
+  for (int i = 0; i < 300; ++i) Append(store::KindUS, i % 50, i / 50, i % 7);
+  for (size_t room : {0u, 1u, 17u, 1000u}) {
+    SCOPED_TRACE(room);
+    const exchange::CoordinateIndex index = exchange::BuildCoordinateIndex(room);
+    for (int32_t x = 0; x < 50; ++x)
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t z = 0; z < 7; ++z)
+          ASSERT_EQ(FindIndexedObject(index, x, y, z), store::FindObjectAt(x, y, z));
   }
 }
 

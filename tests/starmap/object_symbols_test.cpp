@@ -2,6 +2,7 @@
 // the list with its window test.
 #include "starmap/object_symbols.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -268,6 +269,71 @@ TEST_F(DrawObjectsTest, StampsCopiedIntoABatchAreTheDrawnSymbols) {
     EXPECT_EQ(copied, Picture(0, 0, 640, 480));
     EXPECT_GT(LitPixels(), 10000);
   }
+}
+
+// A crowded map is drawn by several threads, each putting down the symbols of its band of
+// rows. The picture and the colour left selected must be the ones one thread draws: for
+// bands of uneven heights, symbols cut at band edges and at the screen's edges, hidden
+// kinds, and with names (which one thread draws).
+TEST_F(DrawObjectsTest, ThreadsDrawWhatOneThreadDraws) {
+  ClearList();
+  std::mt19937 random(5);
+  store::SpaceObject* p = store::ListHead;
+  for (int i = 0; i < 40000; ++i) {
+    // Crowded in the middle and spread past the screen's edges in every mode.
+    const int32_t spread = i % 3 ? 700 : 2600;
+    std::uniform_int_distribution<int32_t> at(-spread, spread);
+    store::NewObject(p);  // after the last, which is then the new one
+    p->Kind = static_cast<store::ObjectKind>(random() % store::KindCount);
+    p->X = at(random);
+    p->Z = at(random);
+    p->PlanetsOrStars = static_cast<int16_t>(random() % 6);
+    if (p->Kind == store::KindPS) p->Name = "P" + std::to_string(i);
+  }
+  const struct {
+    int32_t Cx, Cz, D;
+    bool WithPanel, Names, StarsOnly;
+  } views[] = {{0, 0, 1500, true, false, false},      {0, 0, 1500, false, false, false},
+               {350, -420, 700, false, false, false}, {0, 0, 9000, false, false, false},
+               {-900, 600, 1200, true, false, true},  {0, 0, 1500, false, true, false}};
+  auto draw = [](const starmap::MapObjects& objects, const starmap::View& view) {
+    platform::ClearViewport();
+    platform::SetColor(3);
+    {
+      platform::PixelBatch batch;
+      starmap::DrawObjects(objects, view, view.WithPanel ? 240 : 310, 240);
+    }
+    return std::make_pair(Picture(0, 0, 640, 480), platform::GetColor());
+  };
+  const starmap::MapObjects alone = starmap::IndexObjects(store::ListHead, {1, 1});
+  std::vector<std::pair<unsigned, starmap::MapObjects>> shared;
+  for (unsigned threads : {2u, 3u, 7u, 8u}) {
+    shared.emplace_back(threads, starmap::IndexObjects(store::ListHead, {threads, 1}));
+    ASSERT_NE(shared.back().second.Parallel, nullptr);
+  }
+  for (const auto& v : views) {
+    starmap::View view;
+    view.CentreX = v.Cx;
+    view.CentreZ = v.Cz;
+    view.DX = view.DZ = v.D;
+    view.WithPanel = v.WithPanel;
+    view.ShowNames = v.Names;
+    view.KindVisible[store::KindUM] = false;
+    if (v.StarsOnly) view.KindVisible.fill(false), view.KindVisible[store::KindOP] = true;
+    const auto [expected, expectedColor] = draw(alone, view);
+    for (const auto& [threads, objects] : shared) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(v.Cx) + "/" +
+                   std::to_string(v.Cz) + " d " + std::to_string(v.D) +
+                   (v.WithPanel ? " panel" : " wide") + (v.Names ? " names" : ""));
+      const auto [drawn, drawnColor] = draw(objects, view);
+      const auto differs = std::mismatch(drawn.begin(), drawn.end(), expected.begin());
+      EXPECT_TRUE(differs.first == drawn.end())
+          << "first different pixel at row " << (differs.first - drawn.begin()) / 641 << ", column "
+          << (differs.first - drawn.begin()) % 641;
+      EXPECT_EQ(drawnColor, expectedColor);
+    }
+  }
+  EXPECT_GT(LitPixels(), 20000);
 }
 
 TEST_F(DrawObjectsTest, PanelModeDrawsOnlyStrictlyInsideTheWindow) {
