@@ -69,10 +69,12 @@ struct OpenMap {
   hosts::HeadlessHost host;
 };
 
-void RedrawBench(benchmark::State& state, int32_t spread, bool withPanel, bool names) {
+void RedrawBench(benchmark::State& state, int32_t spread, bool withPanel, bool names,
+                 const starmap::Parallelism& parallelism = {}) {
   OpenMap map(withPanel, names);
   MapList list(state.range(0), spread);
-  const starmap::MapObjects objects = starmap::IndexObjects(&list.nodes[0]);  // as F4 makes it
+  // As F4 makes it.
+  const starmap::MapObjects objects = starmap::IndexObjects(&list.nodes[0], parallelism);
   for (auto _ : state) {
     starmap::DrawMap(objects, starmap::CurrentView());
     benchmark::ClobberMemory();
@@ -90,9 +92,19 @@ void BM_RedrawEveryObjectOnScreen(benchmark::State& state) {
   RedrawBench(state, 1400, true, false);
 }
 
+// The same crowded redraw by a given number of threads (1: the reference, one thread).
+void BM_RedrawEveryObjectOnScreenByThreads(benchmark::State& state) {
+  starmap::Parallelism parallelism;
+  parallelism.Threads = static_cast<unsigned>(state.range(1));
+  RedrawBench(state, 1400, true, false, parallelism);
+}
+
 BENCHMARK(BM_RedrawPanelModeSpreadOut)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWideModeSpreadOut)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawEveryObjectOnScreen)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawEveryObjectOnScreenByThreads)
+    ->ArgsProduct({{1000000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond);
 
 // The graphics modes measured: protocol, terminal size and cell size.
 struct FrameMode {

@@ -338,14 +338,19 @@ void PutStampsInRows(std::span<const Stamp> stamps, std::span<const PlacedStamp>
   uint8_t* const batch = detail::pixelBatch;
   for (const PlacedStamp& at : placed) {
     const Stamp& stamp = stamps[at.Index];
+    if (at.Y + stamp.top_ >= firstRow && at.Y + stamp.bottom_ < endRow &&
+        stamp.WhollyOnScreen(at.X, at.Y)) {
+      stamp.CopyIntoBatch(at.X, at.Y);  // as most are
+      continue;
+    }
+    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
+    const ptrdiff_t centre = static_cast<ptrdiff_t>(at.Y) * GraphicsWidth + at.X;
     const int top = std::max(at.Y + stamp.top_, firstRow);
     const int bottom = std::min(at.Y + stamp.bottom_, endRow - 1);
     if (top > bottom) continue;
     // The pixels of the rows Top to Bottom follow one another, as they are in row order.
-    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
     const size_t begin = stamp.rowStarts_[static_cast<size_t>(top - at.Y - stamp.top_)];
     const size_t end = stamp.rowStarts_[static_cast<size_t>(bottom - at.Y - stamp.top_) + 1];
-    const ptrdiff_t centre = static_cast<ptrdiff_t>(at.Y) * GraphicsWidth + at.X;
     if (at.X + stamp.left_ >= 0 && at.X + stamp.right_ < GraphicsWidth) {
       for (size_t i = begin; i < end; ++i) batch[centre + pixels[i].Offset] = pixels[i].Color;
       continue;
@@ -363,6 +368,10 @@ void PutStampWithChecks(const Stamp& stamp, int x, int y) {
     return;
   }
   if (recorder) recorder->Symbol(stamp.kind_, stamp.stars_, x, y, stamp.color_);
+  if (detail::pixelBatch && !detail::pixelRecording && stamp.WhollyOnScreen(x, y)) {
+    stamp.CopyIntoBatch(x, y);  // as without a recorder
+    return;
+  }
   for (const PixelWrite& p : stamp.pixels_) WritePixel(x + p.X, y + p.Y, p.Color);
 }
 

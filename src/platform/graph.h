@@ -183,6 +183,19 @@ class Stamp {
   int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;  // how far the pixels reach
   // Where in BatchPixels the rows from Top on start, and the end after Bottom's.
   std::vector<uint16_t> rowStarts_;
+
+  bool WhollyOnScreen(int x, int y) const {
+    return x + left_ >= 0 && x + right_ < GraphicsWidth && y + top_ >= 0 &&
+           y + bottom_ < GraphicsHeight;
+  }
+  // Copies the pixels around (X, Y) into the open batch: no pixel needs its own test.
+  void CopyIntoBatch(int x, int y) const {
+    uint8_t* const centre = detail::pixelBatch + static_cast<ptrdiff_t>(y) * GraphicsWidth + x;
+    // Local copies: a byte written through Centre could otherwise be the stamp's own.
+    const BatchPixel* const pixels = batchPixels_.data();
+    const size_t count = batchPixels_.size();
+    for (size_t i = 0; i < count; ++i) centre[pixels[i].Offset] = pixels[i].Color;
+  }
 };
 
 // Whether stamps can be put down with PutStampsInRows: a batch is open, and no recorder or
@@ -205,13 +218,8 @@ inline void PutStamp(const Stamp& stamp, int x, int y) {
   // No recorder, into a batch, wholly on the screen: no pixel needs its own test. Inline,
   // as a million symbols come this way.
   if (!detail::drawingRecorder && detail::pixelBatch && !detail::pixelRecording &&
-      x + stamp.left_ >= 0 && x + stamp.right_ < GraphicsWidth && y + stamp.top_ >= 0 &&
-      y + stamp.bottom_ < GraphicsHeight) {
-    uint8_t* const centre = detail::pixelBatch + static_cast<ptrdiff_t>(y) * GraphicsWidth + x;
-    // Local copies: a byte written through Centre could otherwise be the stamp's own.
-    const Stamp::BatchPixel* const pixels = stamp.batchPixels_.data();
-    const size_t count = stamp.batchPixels_.size();
-    for (size_t i = 0; i < count; ++i) centre[pixels[i].Offset] = pixels[i].Color;
+      stamp.WhollyOnScreen(x, y)) {
+    stamp.CopyIntoBatch(x, y);
     return;  // the batch counts the change when it closes
   }
   PutStampWithChecks(stamp, x, y);

@@ -394,8 +394,13 @@ struct ParallelDrawing {
   WorkerPool Pool;
   const int Bands;
   std::array<uint8_t, platform::GraphicsHeight> BandOfRow{};
-  struct alignas(64) Slice {  // one thread's at a time, apart from the others' in the cache
-    std::vector<std::vector<platform::PlacedStamp>> ByBand;  // what reaches each band
+  // What of a slice reaches one band. Each on cache lines of its own, as the threads
+  // write their slices' at the same time.
+  struct alignas(64) Bin {
+    std::vector<platform::PlacedStamp> Stamps;
+  };
+  struct alignas(64) Slice {
+    std::vector<Bin> ByBand;
     bool White = false;
   };
   std::vector<Slice> Slices;
@@ -462,7 +467,7 @@ void DrawCandidates(const MapObjects& objects, const ObjectDrawing& drawing, siz
   const size_t slices = parallel->Slices.size();
   parallel->Pool.Run(slices, [&](size_t s) {
     ParallelDrawing::Slice& slice = parallel->Slices[s];
-    for (auto& band : slice.ByBand) band.clear();
+    for (ParallelDrawing::Bin& band : slice.ByBand) band.Stamps.clear();
     slice.White = false;
     auto put = [&](uint8_t stamp, int x, int y) {
       const platform::Stamp& pixels = drawing.stamps[stamp];
@@ -473,7 +478,7 @@ void DrawCandidates(const MapObjects& objects, const ObjectDrawing& drawing, siz
       const platform::PlacedStamp placed{static_cast<int16_t>(x), static_cast<int16_t>(y), stamp};
       const int last = parallel->BandOfRow[static_cast<size_t>(bottom)];
       for (int b = parallel->BandOfRow[static_cast<size_t>(top)]; b <= last; ++b)
-        slice.ByBand[static_cast<size_t>(b)].push_back(placed);
+        slice.ByBand[static_cast<size_t>(b)].Stamps.push_back(placed);
     };
     const size_t end = count * (s + 1) / slices;
     for (size_t i = count * s / slices; i < end; ++i)
@@ -483,7 +488,7 @@ void DrawCandidates(const MapObjects& objects, const ObjectDrawing& drawing, siz
   parallel->Pool.Run(static_cast<size_t>(parallel->Bands), [&](size_t band) {
     const int b = static_cast<int>(band);
     for (const ParallelDrawing::Slice& slice : parallel->Slices)
-      platform::PutStampsInRows(drawing.stamps, slice.ByBand[band], parallel->BandStart(b),
+      platform::PutStampsInRows(drawing.stamps, slice.ByBand[band].Stamps, parallel->BandStart(b),
                                 parallel->BandStart(b + 1));
   });
   for (const ParallelDrawing::Slice& slice : parallel->Slices) white = white || slice.White;

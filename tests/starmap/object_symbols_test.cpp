@@ -232,15 +232,21 @@ TEST_F(DrawObjectsTest, TheIndexDrawsWhatTheWholeListDraws) {
 }
 
 // Inside a batch, a symbol wholly on the screen is copied without a test per pixel, one cut
-// off at an edge pixel by pixel. Either way the picture is the one the symbol routines draw,
-// crowded symbols covering one another in list order.
+// off at an edge pixel by pixel, also while a recorder that keeps symbols whole learns of
+// them. Either way the picture is the one the symbol routines draw, crowded symbols
+// covering one another in list order.
 TEST_F(DrawObjectsTest, StampsCopiedIntoABatchAreTheDrawnSymbols) {
   struct StrokeRecorder : platform::DrawingRecorder {
+    explicit StrokeRecorder(bool strokes) : Strokes(strokes) {}
     void Clear() override {}
     void Line(int, int, int, int, uint8_t) override {}
     void Circle(int, int, int, uint8_t) override {}
     void Pixel(int, int, uint8_t) override {}
     void Text(int, int, std::string_view, int, uint8_t) override {}
+    void Symbol(platform::SymbolKind, int, int, int, uint8_t) override { ++Symbols; }
+    bool WantsStrokes() const override { return Strokes; }
+    bool Strokes;
+    int Symbols = 0;
   };
   ClearList();
   std::mt19937 random(9);
@@ -261,12 +267,23 @@ TEST_F(DrawObjectsTest, StampsCopiedIntoABatchAreTheDrawnSymbols) {
                            withPanel);
     }
     const std::string copied = Picture(0, 0, 640, 480);
-    StrokeRecorder recorder;
+    StrokeRecorder whole(false);
+    {
+      const platform::RecordedDrawing recording(whole);
+      platform::ClearViewport();
+      platform::PixelBatch batch;
+      starmap::DrawObjects(store::ListHead, withPanel ? 240 : 310, 240, 0, 0, 1500, 1500,
+                           withPanel);
+    }
+    EXPECT_EQ(copied, Picture(0, 0, 640, 480));
+    StrokeRecorder recorder(true);
     {
       const platform::RecordedDrawing recording(recorder);
       Draw(0, 0, 1500, withPanel);
     }
     EXPECT_EQ(copied, Picture(0, 0, 640, 480));
+    EXPECT_EQ(whole.Symbols, recorder.Symbols);
+    EXPECT_GT(whole.Symbols, 1000);
     EXPECT_GT(LitPixels(), 10000);
   }
 }
