@@ -32,7 +32,10 @@ std::string AsImported(const std::string& text) {
   exchange::ImportFile file;
   exchange::OpenImportFile(file, "gelesen.exp");
   std::string lines;
-  while (!platform::Eof(file.File)) lines += exchange::ReadImportLine(file) + "\r\n";
+  while (!platform::Eof(file.File)) {
+    lines += exchange::ReadImportLine(file);
+    lines += "\r\n";
+  }
   platform::Close(file.File);
   return lines;
 }

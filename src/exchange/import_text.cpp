@@ -101,18 +101,16 @@ void OpenImportFile(ImportFile& file, const std::string& fileName, TextEncoding 
   }
 }
 
-std::string ReadImportLine(ImportFile& file) {
+std::string_view ReadImportLine(ImportFile& file) {
   const bool byteForByte =
       file.Encoding == TextEncoding::Cp437 || file.Encoding == TextEncoding::Windows1252;
   const size_t limit = byteForByte ? LineLength : RawLineLength;
-  std::string raw = platform::ReadLn(file.File, limit);
+  std::string& raw = file.Raw;
+  platform::ReadLn(file.File, raw, limit);
   if (file.Encoding == TextEncoding::Detect) {
     // Lines of ASCII read the same in every encoding; the first other one decides, with
     // what follows it.
-    if (IsAscii(raw)) {
-      if (raw.size() > LineLength) raw.resize(LineLength);
-      return raw;
-    }
+    if (IsAscii(raw)) return std::string_view(raw).substr(0, LineLength);
     const std::string_view ahead = platform::PeekText(file.File, LookAhead);
     const bool rawValid = ValidUtf8(raw) && ValidUtf8(ahead);
     std::string sample = raw;
@@ -120,12 +118,13 @@ std::string ReadImportLine(ImportFile& file) {
     file.Encoding = rawValid ? TextEncoding::Utf8 : GuessEncoding(sample);
   }
   switch (file.Encoding) {
-    case TextEncoding::Utf8: return Utf8Line(raw, raw.size() == limit);
+    case TextEncoding::Utf8:
+      file.Converted = Utf8Line(raw, raw.size() == limit);
+      return file.Converted;
     case TextEncoding::Windows1252:
-      return platform::Windows1252ToCp437(std::string_view(raw).substr(0, LineLength));
-    default:
-      if (raw.size() > LineLength) raw.resize(LineLength);
-      return raw;
+      file.Converted = platform::Windows1252ToCp437(std::string_view(raw).substr(0, LineLength));
+      return file.Converted;
+    default: return std::string_view(raw).substr(0, LineLength);
   }
 }
 

@@ -30,6 +30,10 @@ TextEncoding GuessEncoding(std::string_view sample);
 struct ImportFile {
   platform::DosFile File;
   TextEncoding Encoding = TextEncoding::Detect;  // Detect until a line decides it
+  // The line last read as it came, and turned into code page 437 where its encoding asks
+  // for that; their memory is used again from line to line.
+  std::string Raw;
+  std::string Converted;
 };
 
 // Opens a report or exchange file (an empty name: standard input) in the encoding given,
@@ -38,8 +42,9 @@ struct ImportFile {
 void OpenImportFile(ImportFile& file, const std::string& fileName,
                     TextEncoding encoding = TextEncoding::Detect);
 // The next line in code page 437: its first 255 characters, the rest skipped as it is
-// read. At the end of the file gives "".
-std::string ReadImportLine(ImportFile& file);
+// read. At the end of the file gives "". The text stays valid until the next line is read
+// from the file.
+std::string_view ReadImportLine(ImportFile& file);
 // The beginning of the next line (at most 255 bytes), without taking it: enough to tell
 // an exchange file from a report.
 std::string_view PeekImportLine(ImportFile& file);

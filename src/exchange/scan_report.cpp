@@ -3,6 +3,8 @@
 #include "exchange/scan_report.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "exchange/import_observer.h"
 #include "platform/crt.h"
@@ -74,12 +76,35 @@ struct ReportReading {
   ImportFile& File;
   MergeSession& Merge;
   bool Echo = true;
-  std::string Line;
+  std::string_view Line;  // valid until the next line is read
   uint8_t KeyCode = 0;
   Coordinates Ship;
 };
 
-size_t KeyLength(uint8_t code) { return std::string_view(ReportKeys[code]).size(); }
+// The keys as texts with their lengths.
+const std::array<std::string_view, ReportKeyCount> KeyTexts = [] {
+  std::array<std::string_view, ReportKeyCount> texts;
+  for (size_t code = 0; code < ReportKeyCount; ++code) texts[code] = ReportKeys[code];
+  return texts;
+}();
+
+size_t KeyLength(uint8_t code) { return KeyTexts[code].size(); }
+
+// For each character, the codes of the keys that are six blanks and a word starting with
+// it (every key but 0, 10 and 11), highest first.
+struct KeysStartingWith {
+  std::array<uint8_t, ReportKeyCount> Codes{};
+  uint8_t Count = 0;
+};
+const std::array<KeysStartingWith, 256> KeysByFirstLetter = [] {
+  std::array<KeysStartingWith, 256> table;
+  for (uint8_t code = ReportKeyCount - 1; code >= 1; --code) {
+    if (code == 10 || code == 11) continue;
+    KeysStartingWith& keys = table[static_cast<unsigned char>(KeyTexts[code][6])];
+    keys.Codes[keys.Count++] = code;
+  }
+  return table;
+}();
 
 // The text behind the first Count characters (empty when the text is shorter).
 std::string_view After(std::string_view text, size_t count) {
@@ -93,22 +118,29 @@ std::string_view UpToFirst(std::string_view text, std::string_view pattern) {
   return at == std::string_view::npos ? std::string_view() : text.substr(0, at + 1);
 }
 
-// Takes one number from the front of Rest: the text up to and including the next "/".
-// Without a "/" the part is empty (value 0) and Rest stays as it is.
-int32_t TakeCoordinate(std::string_view& rest) {
-  size_t slash = rest.find('/');
-  if (slash == std::string_view::npos) return 0;
-  int32_t value = console::DigitsToLong(rest.substr(0, slash + 1));
-  rest.remove_prefix(slash + 1);
-  return value;
-}
-
-// Splits the text into three coordinates; a value without "/" ends up in the third.
-Coordinates SplitCoordinates(std::string_view rest) {
+// Splits the text into three coordinates at its first two "/": the digits of a part make
+// its number (modulo 2^32), a "-" anywhere in it makes it negative, anything else counts
+// for nothing. The part behind the last of those "/" is Z, so with one "/" there is no Y,
+// and without any the whole text is Z. One pass over the text.
+Coordinates SplitCoordinates(std::string_view text) {
+  uint32_t values[3] = {};
+  bool negative[3] = {};
+  size_t part = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9')
+      values[part] = values[part] * 10u + static_cast<uint32_t>(c - '0');
+    else if (c == '-')
+      negative[part] = true;
+    else if (c == '/' && part < 2)
+      ++part;
+  }
+  auto number = [&](size_t i) {
+    return static_cast<int32_t>(negative[i] ? 0u - values[i] : values[i]);
+  };
   Coordinates c;
-  c.X = TakeCoordinate(rest);
-  c.Y = TakeCoordinate(rest);
-  c.Z = console::DigitsToLong(rest);
+  c.Z = number(part);
+  if (part >= 1) c.X = number(0);
+  if (part == 2) c.Y = number(1);
   return c;
 }
 
@@ -249,28 +281,39 @@ uint8_t FindReportKey(std::string_view line) {
   // Of all the keys that occur in the line, the one with the highest code wins, as when
   // they are tried from 24 down. Every key but 10 and 11 is six blanks and a word that
   // starts with no blank, so such a key can only begin six blanks before the end of a run
-  // of at least six blanks; only there are those keys compared.
+  // of at least six blanks; only there are those keys compared, and only those whose
+  // word starts with the character there.
   uint8_t found = 0;
-  if (line.find('#') != std::string_view::npos) {
-    if (line.find(ReportKeys[11]) != std::string_view::npos)
+  if (std::memchr(line.data(), '#', line.size())) {
+    if (line.find(KeyTexts[11]) != std::string_view::npos)
       found = 11;
-    else if (line.find(ReportKeys[10]) != std::string_view::npos)
+    else if (line.find(KeyTexts[10]) != std::string_view::npos)
       found = 10;
   }
-  size_t blanks = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ' ') {
-      ++blanks;
+  // A run of six blanks holds one of every sixth position, so only those are looked at
+  // until one is a blank; the run around it is then measured.
+  const size_t length = line.size();
+  size_t i = 5;
+  while (i < length) {
+    if (line[i] != ' ') {
+      i += 6;
       continue;
     }
-    if (blanks >= 6) {
-      const std::string_view candidate = line.substr(i - 6);
-      for (uint8_t code = ReportKeyCount - 1; code > found; --code)
-        if (code != 10 && code != 11 && ReportKeys[code][6] == line[i] &&
-            candidate.starts_with(ReportKeys[code]))
-          found = code;
+    size_t start = i;
+    while (start > 0 && line[start - 1] == ' ') --start;
+    size_t end = i + 1;
+    while (end < length && line[end] == ' ') ++end;
+    if (end - start >= 6 && end < length) {
+      const std::string_view candidate = line.substr(end - 6);
+      const KeysStartingWith& keys = KeysByFirstLetter[static_cast<unsigned char>(line[end])];
+      for (uint8_t k = 0; k < keys.Count && keys.Codes[k] > found; ++k)
+        if (candidate.starts_with(KeyTexts[keys.Codes[k]])) {
+          found = keys.Codes[k];
+          break;
+        }
     }
-    blanks = 0;
+    // The next run starts behind this one's end, which is no blank.
+    i = end + 6;
   }
   return found;
 }

@@ -6,7 +6,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
+#include "history/packs.h"
+#include "history/session.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/program_dir.h"
 
@@ -14,7 +18,8 @@ namespace history {
 
 namespace {
 
-// The tables, as the README documents them for players who ask with sqlite3.
+// The tables of the first version, one row per sighting; a new file is laid out as these
+// and then upgraded step by step like any older one.
 constexpr const char* SchemaVersion1 = R"sql(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE events (
@@ -54,6 +59,50 @@ CREATE TABLE track (
   PRIMARY KEY (event, step)
 );
 PRAGMA user_version = 1;
+)sql";
+
+// The second version keeps the sightings packed (see packs.h), and shows them with the
+// columns of the first one's table through the view `sightings`, as the README documents
+// it for players who ask with sqlite3. Kind and outcome are numbers in the packed text;
+// the view gives their names.
+constexpr const char* SchemaVersion2 = R"sql(
+DROP TABLE sightings;
+CREATE TABLE packs (
+  nr INTEGER PRIMARY KEY,
+  tier INTEGER NOT NULL,
+  sightings INTEGER NOT NULL,
+  last_order INTEGER NOT NULL,
+  first_event INTEGER NOT NULL,
+  last_event INTEGER NOT NULL
+);
+CREATE TABLE pack_blocks (
+  pack INTEGER NOT NULL REFERENCES packs(nr),
+  last_x INTEGER NOT NULL,
+  last_y INTEGER NOT NULL,
+  last_z INTEGER NOT NULL,
+  first_x INTEGER NOT NULL,
+  first_y INTEGER NOT NULL,
+  first_z INTEGER NOT NULL,
+  body TEXT NOT NULL
+);
+CREATE INDEX pack_blocks_by_position ON pack_blocks(pack, last_x, last_y, last_z);
+CREATE VIEW sightings AS SELECT
+  json_extract(s.value, '$[0]') AS seq,
+  json_extract(s.value, '$[1]') AS event,
+  json_extract(s.value, '$[2]') AS x,
+  json_extract(s.value, '$[3]') AS y,
+  json_extract(s.value, '$[4]') AS z,
+  CASE json_extract(s.value, '$[5]') WHEN 0 THEN 'PS' WHEN 1 THEN 'OP' WHEN 2 THEN 'BH'
+    WHEN 3 THEN 'SN' WHEN 4 THEN 'NE' WHEN 5 THEN 'GS' WHEN 6 THEN 'UM' WHEN 7 THEN 'US'
+    WHEN 8 THEN 'MH' ELSE CAST(json_extract(s.value, '$[5]') AS TEXT) END AS kind,
+  CASE WHEN json_extract(s.value, '$[5]') = 0 THEN json_extract(s.value, '$[7]') END AS planets,
+  CASE WHEN json_extract(s.value, '$[5]') = 0 THEN json_extract(s.value, '$[8]') END AS moons,
+  CASE WHEN json_extract(s.value, '$[5]') = 1 THEN json_extract(s.value, '$[7]') END AS stars,
+  CASE WHEN json_extract(s.value, '$[5]') = 0 THEN json_extract(s.value, '$[9]') END AS name,
+  CASE json_extract(s.value, '$[6]') WHEN 0 THEN 'neu' WHEN 1 THEN 'verfeinert'
+    WHEN 2 THEN 'unverändert' WHEN 3 THEN 'geändert' ELSE 'gelöscht' END AS outcome
+FROM pack_blocks b, json_each(b.body) s;
+PRAGMA user_version = 2;
 )sql";
 
 [[noreturn]] void Fail(sqlite3* db, int code) {
@@ -108,6 +157,50 @@ int UserVersion(sqlite3* db) {
   Statement version(db, "PRAGMA user_version");
   version.Step();
   return static_cast<int>(version.Int(0));
+}
+
+// The sightings of the first version's table, each with its row as its order.
+std::vector<StoredSighting> SightingsOfVersion1(Database& db) {
+  std::vector<StoredSighting> rows;
+  Statement read = db.Prepare(
+      "SELECT rowid, event, x, y, z, kind, planets, moons, stars, name, outcome FROM sightings "
+      "ORDER BY rowid");
+  while (read.Step()) {
+    StoredSighting& row = rows.emplace_back();
+    row.Order = read.Int(0);
+    row.Event = read.Int(1);
+    ObjectState& s = row.State;
+    s.X = static_cast<int32_t>(read.Int(2));
+    s.Y = static_cast<int32_t>(read.Int(3));
+    s.Z = static_cast<int32_t>(read.Int(4));
+    s.Kind = KindFromText(read.Text(5));
+    if (s.Kind == store::KindPS) {
+      s.PlanetsOrStars = static_cast<int16_t>(read.Int(6));
+      s.Moons = static_cast<int16_t>(read.Int(7));
+      if (!platform::Utf8ToCp437(read.Text(9), s.Name)) s.Name = read.Text(9);
+    } else if (s.Kind == store::KindOP) {
+      s.PlanetsOrStars = static_cast<int16_t>(read.Int(8));
+    }
+    row.What = OutcomeFromText(read.Text(10));
+  }
+  return rows;
+}
+
+// A copy in memory of the database, for a file that may not be written.
+sqlite3* CopiedIntoMemory(sqlite3* file) {
+  sqlite3* memory = nullptr;
+  if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+    sqlite3_close(memory);
+    throw DatabaseError(SQLITE_NOMEM, "no database in memory");
+  }
+  sqlite3_backup* copy = sqlite3_backup_init(memory, "main", file, "main");
+  const int code = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
+  sqlite3_backup_finish(copy);
+  if (code != SQLITE_DONE) {
+    sqlite3_close(memory);
+    throw DatabaseError(code, "cannot copy the history into memory");
+  }
+  return memory;
 }
 
 }  // namespace
@@ -189,6 +282,13 @@ std::string Statement::Text(int column) const {
               : std::string();
 }
 
+std::string_view Statement::View(int column) const {
+  const auto* text = sqlite3_column_text(statement_, column);
+  return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                 static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+              : std::string_view();
+}
+
 bool Statement::IsNull(int column) const {
   return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
@@ -218,19 +318,20 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpos
     try {
       const int version = UserVersion(db);
       if (version > SchemaVersion) throw NewerVersion("version " + std::to_string(version));
-      if (writing) {
+      // A file no Sternkat has written to yet holds no history.
+      if (!writing && version == 0) return nullptr;
+      if (asItStands) {
+        if (version < SchemaVersion) {
+          opened.reset(new Database(CopiedIntoMemory(db)));
+          opened->Upgrade();
+        }
+        return opened;
+      }
+      if (writing || version < SchemaVersion) {
         opened->Execute("PRAGMA journal_mode = WAL");
         opened->Execute("PRAGMA synchronous = NORMAL");
         opened->Execute("PRAGMA cache_size = -32768");
-        if (version < SchemaVersion) {
-          // Later versions add their steps here, each from the one before.
-          opened->Execute("BEGIN IMMEDIATE");
-          if (UserVersion(db) == 0) opened->Execute(SchemaVersion1);
-          opened->Execute("COMMIT");
-        }
-      } else if (version == 0) {
-        // A file no Sternkat has written to yet holds no history.
-        return nullptr;
+        if (version < SchemaVersion) opened->Upgrade();
       }
       return opened;
     } catch (const DatabaseError& error) {
@@ -242,6 +343,30 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpos
 }
 
 Database::~Database() { sqlite3_close(db_); }
+
+void Database::Upgrade() {
+  Execute("BEGIN IMMEDIATE");
+  try {
+    // Another Sternkat may have upgraded the file since it was opened.
+    const int version = UserVersion(db_);
+    if (version < 2 && !HasJsonFunctions(*this))
+      throw DatabaseError(NoJsonFunctions, "SQLite without its JSON functions");
+    // Later versions add their steps here, each from the one before.
+    if (version < 1) Execute(SchemaVersion1);
+    if (version < 2) {
+      std::vector<StoredSighting> sightings = SightingsOfVersion1(*this);
+      Execute(SchemaVersion2);
+      WritePack(*this, std::move(sightings));
+    }
+    Execute("COMMIT");
+  } catch (...) {
+    try {
+      Execute("ROLLBACK");
+    } catch (const DatabaseError&) {
+    }
+    throw;
+  }
+}
 
 void Database::Execute(std::string_view sql) {
   const std::string text(sql);

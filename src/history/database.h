@@ -15,7 +15,10 @@ struct sqlite3_stmt;
 namespace history {
 
 // The version of the tables this program writes (SQLite's user_version).
-inline constexpr int SchemaVersion = 1;
+inline constexpr int SchemaVersion = 2;
+// The code of a DatabaseError for an SQLite without its JSON functions, which the tables'
+// view needs (built in since SQLite 3.38).
+inline constexpr int NoJsonFunctions = 0x7F01;
 
 // A failed SQLite call; Code is SQLite's result code.
 struct DatabaseError : std::runtime_error {
@@ -47,6 +50,8 @@ class Statement {
   void Reset();
   int64_t Int(int column) const;
   std::string Text(int column) const;
+  // The text of the column until the statement's next step or reset.
+  std::string_view View(int column) const;
   bool IsNull(int column) const;
 
  private:
@@ -60,7 +65,8 @@ class Database {
   // Opens the history at Path. Writing creates it when missing, lays out the tables or
   // upgrades older ones; a broken file is moved aside as PATH.kaputt and a new one begun
   // (MovedAside tells). Throws DatabaseError where it cannot; NewerVersion when the file
-  // comes from a later Sternkat. Reading a missing file gives none.
+  // comes from a later Sternkat. Reading a missing file gives none; reading older tables
+  // upgrades them in place, or, in a file that may not be written, in a copy in memory.
   static std::unique_ptr<Database> Open(const std::string& path, Purpose purpose);
   ~Database();
   Database(const Database&) = delete;
@@ -77,6 +83,8 @@ class Database {
 
  private:
   explicit Database(sqlite3* db) : db_(db) {}
+  // Brings older tables to SchemaVersion, in one transaction.
+  void Upgrade();
   sqlite3* db_;
 };
 

@@ -57,23 +57,26 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
   if ((Sightings.size() + 1) * 2 > slots_.size()) Grow();
   uint32_t& slot = SlotOf(stored.X, stored.Y, stored.Z);
   if (slot == 0) {
-    Sightings.emplace_back().Outcome = outcome;
+    Sighting& added = Sightings.emplace_back();
+    added.X = stored.X;
+    added.Y = stored.Y;
+    added.Z = stored.Z;
+    added.Outcome = outcome;
     slot = static_cast<uint32_t>(Sightings.size());
   } else if (Sightings[slot - 1].Outcome == exchange::MergeOutcome::Unchanged) {
     Sightings[slot - 1].Outcome = outcome;
   }
   Sighting& s = Sightings[slot - 1];
-  const exchange::MergeOutcome soFar = s.Outcome;
-  s = Sighting();
-  s.Outcome = soFar;
-  s.X = stored.X;
-  s.Y = stored.Y;
-  s.Z = stored.Z;
   s.Kind = stored.Kind;
   const store::KindFields fields = store::FieldsOfKind(stored.Kind);
-  if (fields.Count()) s.PlanetsOrStars = stored.PlanetsOrStars;
-  if (fields.Moons) s.Moons = stored.Moons;
-  if (fields.Name) s.Name = stored.Name;
+  s.PlanetsOrStars = fields.Count() ? stored.PlanetsOrStars : int16_t{0};
+  s.Moons = fields.Moons ? stored.Moons : int16_t{0};
+  s.NameLength = 0;
+  if (fields.Name) {
+    const size_t length = std::min(stored.Name.size(), s.NameBytes.size());
+    std::copy_n(stored.Name.data(), length, s.NameBytes.data());
+    s.NameLength = static_cast<uint8_t>(length);
+  }
 }
 
 void FileImport::ShipPosition(int32_t x, int32_t y, int32_t z) {

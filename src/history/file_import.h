@@ -2,6 +2,7 @@
 // object it named with what the merge made of it, and for a report the ship's track.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,13 +17,16 @@ namespace history {
 enum class FileKind : uint8_t { Report, Exchange };
 
 // One object the file named: the stored object after the merge, and the merge's outcome.
+// Fixed in size (the name in place), so that a file's many are one block to fill and free.
 struct Sighting {
   int32_t X = 0, Y = 0, Z = 0;
   store::ObjectKind Kind = 0;
   int16_t PlanetsOrStars = 0;
   int16_t Moons = 0;
-  std::string Name;  // code page 437
   exchange::MergeOutcome Outcome = exchange::MergeOutcome::New;
+  uint8_t NameLength = 0;
+  std::array<char, store::MaxNameLength> NameBytes{};  // code page 437
+  std::string_view Name() const { return {NameBytes.data(), NameLength}; }
 };
 
 struct Position {

@@ -4,6 +4,7 @@
 
 #include "history/database.h"
 #include "history/history.h"
+#include "history/packs.h"
 #include "history/session.h"
 #include "platform/cp437.h"
 
@@ -30,12 +31,6 @@ EventKind KindOfEvent(const std::string& text) {
   for (EventKind kind : {EventKind::Report, EventKind::Exchange, EventKind::Hand})
     if (text == EventKindName(kind)) return kind;
   return EventKind::Outside;
-}
-
-Outcome OutcomeFromText(const std::string& text) {
-  for (Outcome o : {Outcome::New, Outcome::Refined, Outcome::Unchanged, Outcome::Changed})
-    if (text == OutcomeName(o)) return o;
-  return Outcome::Deleted;
 }
 
 // Runs Ask on the history; a failure on the way is a warning and leaves what was read.
@@ -82,30 +77,20 @@ std::vector<Event> Events() {
 std::vector<ObjectEntry> ObjectHistory(int32_t x, int32_t y, int32_t z) {
   std::vector<ObjectEntry> entries;
   Asking([&](Database& db) {
-    Statement rows = db.Prepare(
-        "SELECT s.event, e.time, e.kind, e.file, s.kind, s.planets, s.moons, s.stars, s.name, "
-        "s.outcome FROM sightings s JOIN events e ON e.nr = s.event "
-        "WHERE s.x = ? AND s.y = ? AND s.z = ? ORDER BY s.rowid");
-    rows.Bind(1, x).Bind(2, y).Bind(3, z);
-    while (rows.Step()) {
+    const std::vector<StoredSighting> sightings = SightingsAt(db, x, y, z);
+    Statement eventRow = db.Prepare("SELECT time, kind, file FROM events WHERE nr = ?");
+    for (const StoredSighting& s : sightings) {
       ObjectEntry& entry = entries.emplace_back();
-      entry.Of.Number = rows.Int(0);
-      entry.Of.Time = rows.Text(1);
-      entry.Of.Kind = KindOfEvent(rows.Text(2));
-      entry.Of.File = rows.Text(3);
-      ObjectState& s = entry.State;
-      s.X = x;
-      s.Y = y;
-      s.Z = z;
-      s.Kind = KindFromText(rows.Text(4));
-      if (s.Kind == store::KindPS) {
-        s.PlanetsOrStars = static_cast<int16_t>(rows.Int(5));
-        s.Moons = static_cast<int16_t>(rows.Int(6));
-        if (!platform::Utf8ToCp437(rows.Text(8), s.Name)) s.Name = rows.Text(8);
-      } else if (s.Kind == store::KindOP) {
-        s.PlanetsOrStars = static_cast<int16_t>(rows.Int(7));
+      entry.Of.Number = s.Event;
+      eventRow.Bind(1, s.Event);
+      if (eventRow.Step()) {
+        entry.Of.Time = eventRow.Text(0);
+        entry.Of.Kind = KindOfEvent(eventRow.Text(1));
+        entry.Of.File = eventRow.Text(2);
       }
-      entry.What = OutcomeFromText(rows.Text(9));
+      eventRow.Reset();
+      entry.State = s.State;
+      entry.What = s.What;
     }
   });
   return entries;
@@ -136,14 +121,13 @@ std::optional<int64_t> LastImportEvent() {
 std::vector<exchange::Coordinates> FirstSeenSince(int64_t since) {
   std::vector<exchange::Coordinates> found;
   Asking([&](Database& db) {
-    // One pass over the position index; an index by event as well would make every
-    // import's record slower for the sake of this one question.
-    Statement rows =
-        db.Prepare("SELECT x, y, z FROM sightings GROUP BY x, y, z HAVING min(event) >= ?1");
-    rows.Bind(1, since);
-    while (rows.Step())
-      found.push_back({static_cast<int32_t>(rows.Int(0)), static_cast<int32_t>(rows.Int(1)),
-                       static_cast<int32_t>(rows.Int(2))});
+    std::unordered_map<exchange::Coordinates, int64_t, exchange::CoordinatesHash> firstEvent;
+    for (const StoredSighting& s : AllSightings(db)) {
+      auto [at, first] = firstEvent.try_emplace({s.State.X, s.State.Y, s.State.Z}, s.Event);
+      if (!first && s.Event < at->second) at->second = s.Event;
+    }
+    for (const auto& [at, event] : firstEvent)
+      if (event >= since) found.push_back(at);
   });
   return found;
 }
@@ -157,18 +141,29 @@ std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHa
       const std::string file = eventRows.Text(3);
       events[eventRows.Int(0)] = {eventRows.Text(1), file.empty() ? eventRows.Text(2) : file};
     }
-    // First and last by the order things happened (rowid), which within one session may
-    // differ from the order of the events' numbers; a deletion is no sighting.
-    Statement rows = db.Prepare(
-        "SELECT g.x, g.y, g.z, f.event, l.event FROM (SELECT x, y, z, min(rowid) AS first, "
-        "max(rowid) AS last FROM sightings WHERE outcome <> 'gelöscht' GROUP BY x, y, z) g "
-        "JOIN sightings f ON f.rowid = g.first JOIN sightings l ON l.rowid = g.last");
-    while (rows.Step()) {
-      ObjectSummary& s =
-          summaries[{static_cast<int32_t>(rows.Int(0)), static_cast<int32_t>(rows.Int(1)),
-                     static_cast<int32_t>(rows.Int(2))}];
-      s.FirstEvent = rows.Int(3);
-      s.LastEvent = rows.Int(4);
+    // First and last by the order things happened, which within one session may differ
+    // from the order of the events' numbers; a deletion is no sighting.
+    struct Seen {
+      int64_t FirstOrder = INT64_MAX, FirstEvent = 0, LastOrder = 0, LastEvent = 0;
+    };
+    std::unordered_map<exchange::Coordinates, Seen, exchange::CoordinatesHash> seen;
+    for (const StoredSighting& s : AllSightings(db)) {
+      if (s.What == Outcome::Deleted) continue;
+      Seen& at = seen[{s.State.X, s.State.Y, s.State.Z}];
+      if (s.Order < at.FirstOrder) {
+        at.FirstOrder = s.Order;
+        at.FirstEvent = s.Event;
+      }
+      if (s.Order > at.LastOrder) {
+        at.LastOrder = s.Order;
+        at.LastEvent = s.Event;
+      }
+    }
+    summaries.reserve(seen.size());
+    for (const auto& [at, first] : seen) {
+      ObjectSummary& s = summaries[at];
+      s.FirstEvent = first.FirstEvent;
+      s.LastEvent = first.LastEvent;
       s.FirstTime = events[s.FirstEvent].first;
       s.LastTime = events[s.LastEvent].first;
       s.LastSource = events[s.LastEvent].second;

@@ -7,6 +7,7 @@
 
 #include "history/database.h"
 #include "history/history.h"
+#include "history/packs.h"
 #include "history/session.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -69,32 +70,6 @@ std::string NowUtc() {
   return text;
 }
 
-// An object's kind as the tables keep it: its code, or the number of a kind outside the nine.
-std::string KindText(store::ObjectKind kind) {
-  return kind < store::KindCount ? store::KindCodes[kind] : std::to_string(kind);
-}
-
-void InsertRow(Statement& insert, int64_t event, const ObjectState& s, std::string_view outcome) {
-  insert.Bind(1, event).Bind(2, s.X).Bind(3, s.Y).Bind(4, s.Z);
-  if (s.Kind < store::KindCount)
-    insert.BindLasting(5, store::KindCodes[s.Kind]);
-  else
-    insert.Bind(5, KindText(s.Kind));
-  if (s.Kind == store::KindPS) {
-    insert.Bind(6, s.PlanetsOrStars).Bind(7, s.Moons).BindNull(8);
-    insert.Bind(9, platform::Cp437ToUtf8(s.Name));
-  } else if (s.Kind == store::KindOP) {
-    insert.BindNull(6).BindNull(7).Bind(8, s.PlanetsOrStars).BindNull(9);
-  } else {
-    insert.BindNull(6).BindNull(7).BindNull(8).BindNull(9);
-  }
-  insert.BindLasting(10, outcome).Run();
-}
-
-constexpr const char* InsertSighting =
-    "INSERT INTO sightings (event, x, y, z, kind, planets, moons, stars, name, outcome) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
 constexpr const char* InsertEvent =
     "INSERT INTO events (time, kind, file, size, sha256, repeat_of, new, refined, unchanged, "
     "changed, deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -109,7 +84,7 @@ Outcome OutcomeOf(exchange::MergeOutcome outcome) {
 }
 
 ObjectState StateOf(const Sighting& s) {
-  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, s.Name};
+  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, std::string(s.Name())};
 }
 
 struct Counts {
@@ -125,14 +100,13 @@ struct Counts {
   }
 };
 
-int64_t AddEvent(Database& db, const std::string& time, EventKind kind, const FileImport* file,
-                 int64_t repeatOf, const Counts& counts) {
-  Statement insert = db.Prepare(InsertEvent);
+// Insert, prepared once for all the events of a save; Digest is the file's, when there is one.
+int64_t AddEvent(Database& db, Statement& insert, const std::string& time, EventKind kind,
+                 const FileImport* file, const std::string& digest, int64_t repeatOf,
+                 const Counts& counts) {
   insert.Bind(1, time).Bind(2, EventKindName(kind));
   if (file) {
-    insert.Bind(3, file->FileName)
-        .Bind(4, static_cast<int64_t>(file->Size))
-        .Bind(5, file->Digest());
+    insert.Bind(3, file->FileName).Bind(4, static_cast<int64_t>(file->Size)).Bind(5, digest);
   } else {
     insert.BindNull(3).BindNull(4).BindNull(5);
   }
@@ -148,32 +122,16 @@ int64_t AddEvent(Database& db, const std::string& time, EventKind kind, const Fi
 // The catalogue as the history last saw it: each position's newest entry, deletions taken
 // out.
 CatalogueState RecordedState(Database& db) {
-  CatalogueState state;
-  Statement rows = db.Prepare(
-      "SELECT x, y, z, kind, planets, moons, stars, name, outcome FROM sightings "
-      "ORDER BY rowid");
-  while (rows.Step()) {
-    const exchange::Coordinates at{static_cast<int32_t>(rows.Int(0)),
-                                   static_cast<int32_t>(rows.Int(1)),
-                                   static_cast<int32_t>(rows.Int(2))};
-    if (rows.Text(8) == OutcomeName(Outcome::Deleted)) {
-      state.erase(at);
-      continue;
-    }
-    ObjectState s;
-    s.X = at.X;
-    s.Y = at.Y;
-    s.Z = at.Z;
-    s.Kind = KindFromText(rows.Text(3));
-    if (s.Kind == store::KindPS) {
-      s.PlanetsOrStars = static_cast<int16_t>(rows.Int(4));
-      s.Moons = static_cast<int16_t>(rows.Int(5));
-      if (!platform::Utf8ToCp437(rows.Text(7), s.Name)) s.Name = rows.Text(7);
-    } else if (s.Kind == store::KindOP) {
-      s.PlanetsOrStars = static_cast<int16_t>(rows.Int(6));
-    }
-    state.insert_or_assign(at, std::move(s));
+  std::unordered_map<exchange::Coordinates, StoredSighting, exchange::CoordinatesHash> newest;
+  for (StoredSighting& s : AllSightings(db)) {
+    const exchange::Coordinates at{s.State.X, s.State.Y, s.State.Z};
+    auto [kept, first] = newest.try_emplace(at);
+    if (first || kept->second.Order < s.Order) kept->second = std::move(s);
   }
+  CatalogueState state;
+  state.reserve(newest.size());
+  for (auto& [at, s] : newest)
+    if (s.What != Outcome::Deleted) state.emplace(at, std::move(s.State));
   return state;
 }
 
@@ -185,9 +143,13 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
     if (!changes.empty()) {
       Counts counts;
       for (const Change& c : changes) counts.Add(c.What);
-      const int64_t event = AddEvent(db, NowUtc(), EventKind::Outside, nullptr, 0, counts);
-      Statement insert = db.Prepare(InsertSighting);
-      for (const Change& c : changes) InsertRow(insert, event, c.State, OutcomeName(c.What));
+      Statement insert = db.Prepare(InsertEvent);
+      const int64_t event =
+          AddEvent(db, insert, NowUtc(), EventKind::Outside, nullptr, {}, 0, counts);
+      int64_t order = NextOrder(db);
+      NewPack pack;
+      for (const Change& c : changes) pack.Add(order++, event, c.State, c.What);
+      pack.Write(db);
     }
     NoteCatalogue(db, fingerprint);
     db.Execute("COMMIT");
@@ -244,19 +206,22 @@ void WriteSession(Database& db) {
     // in the catalogue.
     std::vector<int64_t> eventOf(session.Steps.size(), 0);
     Counts hand;
+    Statement insert = db.Prepare(InsertEvent);
+    Statement earlier = db.Prepare(
+        "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
     for (size_t i = 0; i < session.Steps.size(); ++i) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         Counts counts;
         counts.New = file->New;
         counts.Refined = file->Refined;
         counts.Unchanged = file->Unchanged;
-        Statement earlier = db.Prepare(
-            "SELECT nr FROM events WHERE sha256 = ? AND repeat_of IS NULL ORDER BY nr LIMIT 1");
-        earlier.Bind(1, file->Digest());
+        const std::string digest = file->Digest();
+        earlier.Bind(1, digest);
         const int64_t repeatOf = earlier.Step() ? earlier.Int(0) : 0;
+        earlier.Reset();
         const EventKind kind =
             file->Kind == FileKind::Report ? EventKind::Report : EventKind::Exchange;
-        const int64_t event = AddEvent(db, time, kind, file, repeatOf, counts);
+        const int64_t event = AddEvent(db, insert, time, kind, file, digest, repeatOf, counts);
         // A repeat adds no second set of the same sightings.
         eventOf[i] = repeatOf ? 0 : event;
       } else {
@@ -264,23 +229,35 @@ void WriteSession(Database& db) {
       }
     }
     const bool anyHand = hand.New + hand.Changed + hand.Deleted > 0;
-    const int64_t handEvent = anyHand ? AddEvent(db, time, EventKind::Hand, nullptr, 0, hand) : 0;
+    const int64_t handEvent =
+        anyHand ? AddEvent(db, insert, time, EventKind::Hand, nullptr, {}, 0, hand) : 0;
 
-    Statement sighting = db.Prepare(InsertSighting);
+    // The session's sightings are one pack, in the order things happened.
+    NewPack pack;
+    size_t count = 0;
+    for (size_t i = 0; i < session.Steps.size(); ++i) {
+      if (const auto* file = std::get_if<FileImport>(&session.Steps[i]))
+        count += eventOf[i] ? file->Sightings.size() : 0;
+      else
+        count += std::get<HandChanges>(session.Steps[i]).Changes.size();
+    }
+    pack.Reserve(count);
+    int64_t order = NextOrder(db);
     Statement track = db.Prepare("INSERT INTO track (event, step, x, y, z) VALUES (?, ?, ?, ?, ?)");
     for (size_t i = 0; i < session.Steps.size(); ++i) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         if (eventOf[i] == 0) continue;
         for (const Sighting& s : file->Sightings)
-          InsertRow(sighting, eventOf[i], StateOf(s), OutcomeName(OutcomeOf(s.Outcome)));
+          pack.Add(order++, eventOf[i], StateOf(s), OutcomeOf(s.Outcome));
         int64_t step = 0;
         for (const Position& p : file->Track)
           track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();
       } else {
         for (const Change& c : std::get<HandChanges>(session.Steps[i]).Changes)
-          InsertRow(sighting, handEvent, c.State, OutcomeName(c.What));
+          pack.Add(order++, handEvent, c.State, c.What);
       }
     }
+    pack.Write(db);
     NoteCatalogue(db, FingerprintOfList());
     db.Execute("COMMIT");
   } catch (...) {
@@ -407,7 +384,8 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
       session.StartKnown = true;
       return;
     }
-    const uint64_t fingerprint = FingerprintOfList();
+    const std::shared_ptr<const store::DataFileImage> loaded = store::ListImage();
+    const uint64_t fingerprint = loaded ? FingerprintOf(loaded->Records) : FingerprintOfList();
     if (IsKnown(fingerprint, locked)) {
       session.StartKnown = true;
       RenewStamp();

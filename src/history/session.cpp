@@ -19,6 +19,7 @@ std::vector<std::string> warnings;
 
 // What went wrong, in the program's words.
 std::string Reason(const DatabaseError& error) {
+  if (error.Code == NoJsonFunctions) return "diesem SQLite fehlen seine JSON-Funktionen";
   switch (error.Code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return "er ist gerade gesperrt";
@@ -84,6 +85,12 @@ store::ObjectKind KindFromText(const std::string& text) {
   for (char c : text)
     if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
   return static_cast<store::ObjectKind>(number);
+}
+
+Outcome OutcomeFromText(const std::string& text) {
+  for (Outcome o : {Outcome::New, Outcome::Refined, Outcome::Unchanged, Outcome::Changed})
+    if (text == OutcomeName(o)) return o;
+  return Outcome::Deleted;
 }
 
 std::vector<std::string> TakeWarnings() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "history/catalogue_state.h"
 #include "history/database.h"
 #include "store/object_list.h"
 
@@ -23,5 +24,7 @@ void MoveBrokenAside();
 std::string ShownDatabaseName();
 // A kind from the tables' text: its code, or the number of a kind outside the nine.
 store::ObjectKind KindFromText(const std::string& text);
+// An outcome from the first version's text: its name (OutcomeName).
+Outcome OutcomeFromText(const std::string& text);
 
 }  // namespace history

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,11 +86,14 @@ struct DosFile {
 
   std::FILE* Handle = nullptr;  // binary files, and text files being read or written
   std::string Name;
-  // A text file being read goes through Buffer, which holds the bytes from TextPos on that
-  // have been read but not yet taken; it never grows beyond one read or one look ahead,
-  // whatever the file's size.
-  std::string Buffer;
+  // A text file being read goes through Text, which holds the bytes from TextPos up to
+  // TextEnd that have been read but not yet taken; it never grows beyond one read or one
+  // look ahead, whatever the file's size. Its TextCapacity bytes are never cleared: only
+  // what the reads put there is looked at.
+  std::unique_ptr<char[]> Text;
+  size_t TextCapacity = 0;
   size_t TextPos = 0;
+  size_t TextEnd = 0;
   bool ReadingText = false;
   bool TextAtEnd = false;      // the source has given its last byte
   bool StandardInput = false;  // the source is standard input through the host
@@ -159,6 +163,8 @@ void ResetText(DosFile& file, const std::string& name,
 // MaxLength bytes are kept, the rest of the line is skipped as it is read. At the end of
 // the file gives "".
 std::string ReadLn(DosFile& file, size_t maxLength = 255);
+// The same into Line, whose memory is used again from line to line.
+void ReadLn(DosFile& file, std::string& line, size_t maxLength = 255);
 // The next bytes of a text file being read, at most Count of them (fewer only at its
 // end), without taking them.
 std::string_view PeekText(DosFile& file, size_t count);
@@ -219,6 +225,11 @@ void HoldStandardDescriptors();
 void AddClosingNote(std::string line);
 std::vector<std::string> TakeClosingNotes();
 
+// Memory for a large array (a file's records, a block of nodes), backed by huge pages where
+// the system offers them, so that filling a million objects costs a few dozen page faults
+// instead of tens of thousands. nullptr when there is not enough; std::free gives it back.
+void* AllocateLarge(size_t bytes);
+
 // Memory for a large table that is read and written all over: fresh zeroed pages from the
 // system, on large pages where it offers them, so that neither clearing the table nor
 // reaching any part of it costs a fault or an address-translation miss per 4 KiB. Throws
@@ -235,5 +246,7 @@ std::optional<uint64_t> RegularFileSize(const std::string& name);
 // AllocationAllowed the next one fails. Negative (the default): no limit.
 void LimitAllocationsForTesting(long count);
 bool AllocationAllowed();
+// The same for Count allocations at once: all of them or none.
+bool AllocationsAllowed(long count);
 
 }  // namespace platform

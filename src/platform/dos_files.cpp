@@ -78,8 +78,10 @@ void Forget(DosFile& file) {
   DiscardTemporary(file);
   // Standard input left before its end: a host that handed its terminal over takes it back.
   if (file.StandardInput && !file.TextAtEnd) ActiveHost().StandardInputDone();
-  file.Buffer = std::string();
+  file.Text.reset();
+  file.TextCapacity = 0;
   file.TextPos = 0;
+  file.TextEnd = 0;
   file.ReadingText = false;
   file.TextAtEnd = false;
   file.StandardInput = false;
@@ -89,22 +91,31 @@ void Forget(DosFile& file) {
 // One read of a text file's next block.
 constexpr size_t TextBlock = 65536;
 
-// Reads the next block of a text file behind what Buffer holds; false at the end. The
-// bytes already taken are dropped first, so Buffer holds only what is still to come.
+// Reads the next block of a text file behind what Text holds; false at the end. The bytes
+// already taken are dropped first, so Text holds only what is still to come.
 bool ReadTextBlock(DosFile& file) {
   if (file.TextAtEnd) return false;
-  if (file.TextPos > 0) {
-    file.Buffer.erase(0, file.TextPos);
+  const size_t had = file.TextEnd - file.TextPos;
+  if (file.TextCapacity - file.TextPos < had + TextBlock) {
+    // Room for what is left and one more block: moved to the front, or to a larger place
+    // when a look ahead needs more than one block.
+    const size_t capacity = std::max(file.TextCapacity, had + TextBlock);
+    if (capacity > file.TextCapacity) {
+      std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+      if (had) std::memcpy(larger.get(), file.Text.get() + file.TextPos, had);
+      file.Text = std::move(larger);
+      file.TextCapacity = capacity;
+    } else if (had) {
+      std::memmove(file.Text.get(), file.Text.get() + file.TextPos, had);
+    }
     file.TextPos = 0;
+    file.TextEnd = had;
   }
-  const size_t had = file.Buffer.size();
-  file.Buffer.resize(had + TextBlock);
-  char* into = file.Buffer.data() + had;
+  char* into = file.Text.get() + file.TextEnd;
   size_t got = 0;
   if (file.StandardInput) {
     const long read = ActiveHost().ReadStandardInput(into, TextBlock);
     if (read < 0) {
-      file.Buffer.resize(had);
       file.TextAtEnd = true;
       RunError(ioerror::DiskRead, file.Name);
     }
@@ -118,12 +129,9 @@ bool ReadTextBlock(DosFile& file) {
       std::clearerr(file.Handle);
       got = std::fread(into, 1, TextBlock, file.Handle);
     }
-    if (got == 0 && std::ferror(file.Handle)) {
-      file.Buffer.resize(had);
-      RunError(ioerror::DiskRead, file.Name);
-    }
+    if (got == 0 && std::ferror(file.Handle)) RunError(ioerror::DiskRead, file.Name);
   }
-  file.Buffer.resize(had + got);
+  file.TextEnd += got;
   if (got == 0) {
     file.TextAtEnd = true;
     return false;
@@ -430,7 +438,7 @@ std::optional<uint64_t> RegularFileSize(const std::string& name) {
 }
 
 bool Eof(DosFile& file) {
-  if (file.ReadingText) return file.TextPos >= file.Buffer.size() && !ReadTextBlock(file);
+  if (file.ReadingText) return file.TextPos >= file.TextEnd && !ReadTextBlock(file);
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   int c = std::fgetc(file.Handle);
   if (c == EOF) {
@@ -495,11 +503,17 @@ size_t LineEnd(std::string_view text) {
 }  // namespace
 
 std::string ReadLn(DosFile& file, size_t maxLength) {
-  if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
   std::string line;
+  ReadLn(file, line, maxLength);
+  return line;
+}
+
+void ReadLn(DosFile& file, std::string& line, size_t maxLength) {
+  if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
+  line.clear();
   for (;;) {
-    if (file.TextPos >= file.Buffer.size() && !ReadTextBlock(file)) return line;
-    const std::string_view rest = std::string_view(file.Buffer).substr(file.TextPos);
+    if (file.TextPos >= file.TextEnd && !ReadTextBlock(file)) return;
+    const std::string_view rest(file.Text.get() + file.TextPos, file.TextEnd - file.TextPos);
     const size_t end = LineEnd(rest);
     const size_t length = end == std::string_view::npos ? rest.size() : end;
     if (line.size() < maxLength)
@@ -508,24 +522,25 @@ std::string ReadLn(DosFile& file, size_t maxLength) {
     if (end == std::string_view::npos) continue;
     // A line ends with CR LF, LF, or a lone CR, as the DOS run-time reads it; the LF of a
     // CR LF may arrive with the next block.
-    const bool carriageReturn = file.Buffer[file.TextPos] == '\r';
+    const bool carriageReturn = file.Text[file.TextPos] == '\r';
     ++file.TextPos;
-    if (carriageReturn && (file.TextPos < file.Buffer.size() || ReadTextBlock(file)) &&
-        file.Buffer[file.TextPos] == '\n')
+    if (carriageReturn && (file.TextPos < file.TextEnd || ReadTextBlock(file)) &&
+        file.Text[file.TextPos] == '\n')
       ++file.TextPos;
-    return line;
+    return;
   }
 }
 
 std::string_view PeekText(DosFile& file, size_t count) {
   if (!file.ReadingText) RunError(ioerror::FileNotOpen, file.Name);
-  while (file.Buffer.size() - file.TextPos < count && ReadTextBlock(file)) {
+  while (file.TextEnd - file.TextPos < count && ReadTextBlock(file)) {
   }
-  return std::string_view(file.Buffer).substr(file.TextPos, count);
+  return std::string_view(file.Text.get() + file.TextPos,
+                          std::min(count, file.TextEnd - file.TextPos));
 }
 
 void SkipText(DosFile& file, size_t count) {
-  file.TextPos = std::min(file.Buffer.size(), file.TextPos + count);
+  file.TextPos = std::min(file.TextEnd, file.TextPos + count);
 }
 
 void RewriteText(DosFile& file, const std::string& name) { OpenForWriting(file, name); }

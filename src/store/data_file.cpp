@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -40,6 +39,7 @@ int16_t GetWord(const ObjectRecord& r, size_t at) {
 constexpr size_t OffX = 0, OffY = 4, OffZ = 8, OffKind = 12, OffPlanets = 13, OffMoons = 15,
                  OffNameLength = 17, OffName = 18;
 static_assert(OffName + MaxNameLength == RecordSize, "the name fills the record to its end");
+static_assert(sizeof(ObjectRecord) == RecordSize, "records lie back to back as in the file");
 
 // Records are written and compared in blocks of this many, so a large file costs few calls
 // and little memory.
@@ -88,26 +88,24 @@ namespace {
 // a file that grows meanwhile is read to its end all the same. Bytes past the last whole
 // record are counted in Bytes but not kept as a record.
 struct FileBytes {
-  std::unique_ptr<ObjectRecord[]> Records;
+  std::unique_ptr<ObjectRecord[], void (*)(void*)> Records{nullptr, std::free};
   size_t Bytes = 0;
 };
 FileBytes ReadWholeFile(platform::DosFile& file) {
   FileBytes read;
   size_t capacity = static_cast<size_t>(platform::FileSize(file)) / RecordSize + 1;
-  try {
-    for (;;) {
-      auto records = std::make_unique_for_overwrite<ObjectRecord[]>(capacity);
-      if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
-      read.Records = std::move(records);
-      const size_t room = capacity * RecordSize - read.Bytes;
-      const size_t got = platform::BlockReadSome(
-          file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
-      read.Bytes += got;
-      if (got < room) return read;
-      capacity *= 2;
-    }
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+  for (;;) {
+    std::unique_ptr<ObjectRecord[], void (*)(void*)> records(
+        static_cast<ObjectRecord*>(platform::AllocateLarge(capacity * RecordSize)), std::free);
+    if (!records) ReportOutOfMemory();
+    if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
+    read.Records = std::move(records);
+    const size_t room = capacity * RecordSize - read.Bytes;
+    const size_t got = platform::BlockReadSome(
+        file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
+    read.Bytes += got;
+    if (got < room) return read;
+    capacity *= 2;
   }
 }
 }  // namespace
@@ -125,11 +123,9 @@ bool LoadDataFile(SpaceObject* head) {
   platform::ResetBinary(file, name);
   FileBytes read = ReadWholeFile(file);
   const size_t records = read.Bytes / RecordSize;
-  SpaceObject* last = head;
-  for (size_t i = 0; i < records; ++i) {
-    NewObject(last);
-    RecordToObject(read.Records[i], *last);
-  }
+  InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {
+    RecordToObject(read.Records[i], object);
+  });
   // An incomplete last record is the read error the run-time reports, after the complete
   // records before it have been taken.
   if (read.Bytes % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,7 +42,7 @@ bool LoadDataFile(SpaceObject* head);
 struct DataFileImage {
   std::span<const ObjectRecord> Records;   // in the file's order
   std::string Stamp;                       // platform::FileStamp of the data file
-  std::unique_ptr<ObjectRecord[]> Memory;  // where Records lie
+  std::unique_ptr<ObjectRecord[], void (*)(void*)> Memory{nullptr, std::free};  // Records' place
 };
 // The image of the list: set by a LoadDataFile into the empty ListHead, kept by a save that
 // found the list equal to it, and dropped (none) by a save that wrote, a load into a list

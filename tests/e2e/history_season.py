@@ -422,7 +422,7 @@ check("--liste --verlauf: the source closes each row",
 db = sqlite3.connect(os.path.join(folder, "Sternkat.db"))
 state = {}
 for x, y, z, kind, outcome in db.execute(
-        "SELECT x, y, z, kind, outcome FROM sightings ORDER BY rowid"):
+        "SELECT x, y, z, kind, outcome FROM sightings ORDER BY seq"):
     if outcome == "gelöscht":
         state.pop((x, y, z), None)
     else:

@@ -38,7 +38,7 @@ data = open(path, "rb").read() if os.path.exists(path) else b""
 catalogue = {struct.unpack_from("<iii", data, i): codes[data[i + 12]] for i in range(0, len(data), 48)}
 state = {}
 db = os.path.join(folder, "Sternkat.db")
-rows = sqlite3.connect(db).execute("SELECT x, y, z, kind, outcome FROM sightings ORDER BY rowid") \
+rows = sqlite3.connect(db).execute("SELECT x, y, z, kind, outcome FROM sightings ORDER BY seq") \
     if os.path.exists(db) else []
 for x, y, z, kind, outcome in rows:
     if outcome == "gelöscht":

@@ -268,7 +268,7 @@ void SaveWithUnusableHistory(void (*spoil)(sqlite3*&), void (*mend)(sqlite3*&),
 
 TEST_F(RecordingTest, AHistoryOfANewerVersionIsLeftAsItIs) {
   SaveWithUnusableHistory([](sqlite3*&) { Sql("PRAGMA user_version = 99"); },
-                          [](sqlite3*&) { Sql("PRAGMA user_version = 1"); }, "neueren Sternkat",
+                          [](sqlite3*&) { Sql("PRAGMA user_version = 2"); }, "neueren Sternkat",
                           true);
 }
 

@@ -118,7 +118,7 @@ TEST_F(DosTest, TextIsReadAsAStreamInBlocks) {
     EXPECT_EQ(platform::PeekText(f, 6), "eins\r\n");
     EXPECT_EQ(platform::ReadLn(f), "eins");
     EXPECT_EQ(platform::ReadLn(f), std::string(255, 'x'));
-    EXPECT_LE(f.Buffer.capacity(), 2 * 65536u) << "the long line was held whole";
+    EXPECT_LE(f.TextCapacity, 2 * 65536u) << "the long line was held whole";
     for (const char* expected : {"zwei", "drei", "", "vier"}) {
       ASSERT_FALSE(platform::Eof(f));
       EXPECT_EQ(platform::ReadLn(f), expected);

@@ -1,0 +1,89 @@
+// The sightings as the history keeps them: packed, many to a row. The sightings of one save
+// form a pack, sorted by position and cut into blocks of a few hundred; each block is one
+// row of pack_blocks, its sightings one JSON array (so that the view `sightings` can show
+// them with SQLite's own JSON functions), with the first and last position of the block in
+// columns of their own, indexed, so that one object's sightings are found by one index
+// seek per pack. Packs of a like size are merged into one from time to time (size-tiered),
+// so that a history of years is a handful of packs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/catalogue_state.h"
+
+namespace history {
+
+class Database;
+
+// One sighting as stored: the object as the event left it, with what the event did to it,
+// and the order things happened across the whole history.
+struct StoredSighting {
+  int64_t Order = 0;
+  int64_t Event = 0;
+  ObjectState State;
+  Outcome What = Outcome::New;
+};
+
+// Sightings to a block; a block of a few kilobytes is read whole for a question.
+inline constexpr size_t SightingsPerBlock = 256;
+// Packs of one size tier merged into one as soon as there are this many.
+inline constexpr size_t PacksPerTier = 4;
+
+// The JSON text of one sighting: [order, event, x, y, z, kind, outcome], and for a
+// planetary system then planets, moons and the name (UTF-8), for an open star cluster the
+// stars. Kind and outcome are their numbers (store::KindCodes, Outcome).
+void AppendSightingJson(std::string& out, int64_t order, int64_t event, const ObjectState& state,
+                        Outcome what);
+// The sightings of a block's JSON array, appended to Out; throws DatabaseError (corrupt)
+// where the text is not what AppendSightingJson writes.
+void ParseBlock(std::string_view body, std::vector<StoredSighting>& out);
+
+// The tier of a pack of this many sightings.
+int TierOf(int64_t sightings);
+
+// The order the next sighting gets: one past the newest.
+int64_t NextOrder(Database& db);
+
+// A pack being made: the sightings are told in the order they happened, each put into its
+// JSON text at once; Write sorts the texts by position (a radix sort of the positions
+// where they fit in 64 bits, as they do in any real catalogue) and writes the blocks.
+class NewPack {
+ public:
+  void Add(int64_t order, int64_t event, const ObjectState& state, Outcome what);
+  bool Empty() const { return positions_.empty(); }
+  // Room for this many sightings in all.
+  void Reserve(size_t sightings);
+  // Writes the pack, then merges the tiers that have become full.
+  void Write(Database& db);
+  // Writes the pack alone.
+  void WriteAlone(Database& db);
+
+ private:
+  struct Position {
+    int32_t X, Y, Z;
+  };
+  // The sightings' indexes in the order of their positions, each position's in the order
+  // they happened.
+  std::vector<uint32_t> SortedByPosition() const;
+
+  std::string text_;            // the sightings' JSON, one after the other
+  std::vector<uint32_t> ends_;  // where each one's text ends
+  std::vector<Position> positions_;
+  int64_t lastOrder_ = 0, firstEvent_ = INT64_MAX, lastEvent_ = 0;
+};
+
+// Writes the sightings (their Order set) as one new pack, then merges the tiers that have
+// become full.
+void WritePack(Database& db, std::vector<StoredSighting> sightings);
+// Every sighting at the position, oldest first.
+std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int32_t z);
+// Every sighting of the history, in no particular order.
+std::vector<StoredSighting> AllSightings(Database& db);
+
+// Whether SQLite here has its JSON functions, which the view needs.
+bool HasJsonFunctions(Database& db);
+
+}  // namespace history
