@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -237,6 +239,26 @@ bool SaveDataFile(SpaceObject* head) {
   return true;
 }
 
+namespace {
+// The folder part of Path ("." for none) and its last component.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether writing Name would write File: the same file, or where File is not there, the
+// same name in the same folder once the links at Name are followed.
+bool SameFileOrPlace(const std::string& name, const std::string& file) {
+  if (platform::SameFile(name, file)) return true;
+  const std::optional<std::string> written = platform::FollowableFileBehindLinks(name);
+  if (!written) return false;
+  const auto [writtenFolder, writtenName] = FolderAndName(*written);
+  const auto [fileFolder, fileName] = FolderAndName(file);
+  return writtenName == fileName && platform::SameFile(writtenFolder, fileFolder);
+}
+}  // namespace
+
 CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   const std::string catalogue = DataFilePath();
   if (platform::SameFile(name, catalogue)) return CatalogueFile::Catalogue;
@@ -251,19 +273,26 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   }
   if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
     return CatalogueFile::Lock;
+  const std::string history = platform::WithExtension(target, HistoryExtension);
+  for (const char* beside : {"", "-wal", "-shm", "-journal"})
+    if (SameFileOrPlace(name, history + beside)) return CatalogueFile::History;
   return CatalogueFile::None;
 }
 
 void RefuseToOverwriteCatalogue(const std::string& name) {
-  if (WhatIsToTheCatalogue(name) == CatalogueFile::None) return;
+  const CatalogueFile what = WhatIsToTheCatalogue(name);
+  if (what == CatalogueFile::None) return;
   platform::IoFailure failure;
   failure.Code = platform::ioerror::AccessDenied;
   failure.FileName = name;
   failure.Errno = EACCES;
   failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
                    platform::EscapedForTerminal(name) +
-                   "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und wird "
-                   "nicht überschrieben. Das Programm wurde beendet.";
+                   (what == CatalogueFile::History
+                        ? "\": Sie gehört zum Verlauf des Katalogs und wird nicht überschrieben. "
+                        : "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und "
+                          "wird nicht überschrieben. ") +
+                   "Das Programm wurde beendet.";
   throw failure;
 }
 
