@@ -94,8 +94,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   }
   // What the history could not record never changes the exit code.
   ReportHistoryWarnings();
+  // The list stays: the process ends now and takes its memory back at once, and a next run
+  // in the same process starts a new list, which frees this one.
   history::EndSession();
-  store::FreeList();
   store::UnlockDataFile();
   return end.Code;
 }

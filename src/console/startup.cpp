@@ -103,7 +103,6 @@ void SaveOnRequest() {
 void Shutdown() {
   SaveCatalogue();
   platform::SetEndHandler(nullptr);
-  store::FreeList();
   platform::ClrScr();
   SetColors(LightGreen, Red);
   platform::WriteLn("Bye bye!");

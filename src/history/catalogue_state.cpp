@@ -2,7 +2,11 @@
 #include "history/catalogue_state.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 #include <tuple>
+
+#include "platform/parallel.h"
 
 namespace history {
 
@@ -80,6 +84,32 @@ uint64_t FingerprintOfList() {
   for (const store::SpaceObject* p = store::ListHead->Next; p; p = p->Next)
     sum += HashOf(FlatStateOf(*p));
   return sum;
+}
+
+uint64_t FingerprintOf(std::span<const store::ObjectRecord> records) {
+  // Parts of the records are summed side by side, each into a sum of its own.
+  std::mutex taking;
+  uint64_t total = 0;
+  bool outOfMemory = false;
+  platform::InParallel(records.size(), 65536, [&](size_t from, size_t to) {
+    uint64_t sum = 0;
+    bool failed = false;
+    try {
+      // Only the fields its kind carries are taken from a record, so one object serves all.
+      store::SpaceObject object;
+      for (const store::ObjectRecord& record : records.subspan(from, to - from)) {
+        store::RecordToObject(record, object);
+        sum += HashOf(FlatStateOf(object));
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;  // a long name
+    }
+    const std::lock_guard<std::mutex> taken(taking);
+    total += sum;
+    outOfMemory = outOfMemory || failed;
+  });
+  // The list is these records, and asking it needs no memory.
+  return outOfMemory ? FingerprintOfList() : total;
 }
 
 FlatState Flattened(const ObjectState& state) {

@@ -38,6 +38,8 @@ CatalogueState StateOfList();
 // A number that changes with the catalogue's content but not with its order (a sort), and
 // so tells whether the catalogue on disk is the one the history last saw.
 uint64_t FingerprintOfList();
+// The same of a list that is these data-file records, worked out from several threads.
+uint64_t FingerprintOf(std::span<const store::ObjectRecord> records);
 
 struct Change {
   ObjectState State;            // after the change; the state that went for a deletion

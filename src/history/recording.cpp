@@ -384,7 +384,8 @@ void CatalogueLoaded(Start start, bool handEditsPossible, bool locked) {
       session.StartKnown = true;
       return;
     }
-    const uint64_t fingerprint = FingerprintOfList();
+    const std::shared_ptr<const store::DataFileImage> loaded = store::ListImage();
+    const uint64_t fingerprint = loaded ? FingerprintOf(loaded->Records) : FingerprintOfList();
     if (IsKnown(fingerprint, locked)) {
       session.StartKnown = true;
       RenewStamp();

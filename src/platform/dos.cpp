@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <utility>
+
+#include "platform/parallel.h"
 
 namespace platform {
 
@@ -214,6 +217,24 @@ int64_t MemAvail() {
 
 int64_t MaxAvail() { return MemAvail(); }
 
+void* AllocateLarge(size_t bytes) {
+  constexpr size_t HugePage = size_t{2} << 20, Page = 4096, PagesPerPart = 2048;
+  if (bytes < HugePage) return std::malloc(bytes ? bytes : 1);
+  const size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
+  char* block = static_cast<char*>(std::aligned_alloc(HugePage, whole));
+  if (!block) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // Only a hint: where the system has no huge pages the block is the same, only slower.
+  (void)madvise(block, whole, MADV_HUGEPAGE);
+#endif
+  // Touched from several threads at once, the pages are filled side by side instead of
+  // one fault after another when they are first written.
+  InParallel(whole / Page, PagesPerPart, [block](size_t from, size_t to) {
+    for (size_t page = from; page < to; ++page) block[page * Page] = 0;
+  });
+  return block;
+}
+
 void* AllocateZeroedTable(size_t bytes) {
   if (bytes == 0) bytes = 1;
   void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -231,10 +252,11 @@ void FreeZeroedTable(void* table, size_t bytes) {
 }
 
 void LimitAllocationsForTesting(long count) { allocationsLeft = count; }
-bool AllocationAllowed() {
+bool AllocationAllowed() { return AllocationsAllowed(1); }
+bool AllocationsAllowed(long count) {
   if (allocationsLeft < 0) return true;
-  if (allocationsLeft == 0) return false;
-  --allocationsLeft;
+  if (allocationsLeft < count) return false;
+  allocationsLeft -= count;
   return true;
 }
 

@@ -225,6 +225,11 @@ void HoldStandardDescriptors();
 void AddClosingNote(std::string line);
 std::vector<std::string> TakeClosingNotes();
 
+// Memory for a large array (a file's records, a block of nodes), backed by huge pages where
+// the system offers them, so that filling a million objects costs a few dozen page faults
+// instead of tens of thousands. nullptr when there is not enough; std::free gives it back.
+void* AllocateLarge(size_t bytes);
+
 // Memory for a large table that is read and written all over: fresh zeroed pages from the
 // system, on large pages where it offers them, so that neither clearing the table nor
 // reaching any part of it costs a fault or an address-translation miss per 4 KiB. Throws
@@ -241,5 +246,7 @@ std::optional<uint64_t> RegularFileSize(const std::string& name);
 // AllocationAllowed the next one fails. Negative (the default): no limit.
 void LimitAllocationsForTesting(long count);
 bool AllocationAllowed();
+// The same for Count allocations at once: all of them or none.
+bool AllocationsAllowed(long count);
 
 }  // namespace platform

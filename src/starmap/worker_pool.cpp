@@ -1,5 +1,6 @@
-// The worker pool: workers sleep until a job is handed over, take its tasks one at a time
-// together with the caller, and report when they are through.
+// The worker pool: workers sleep until a job is handed over and take its tasks one at a
+// time together with the caller. A job is done when its tasks are: a worker that wakes
+// late finds nothing left, so a busy machine delays a job only by the tasks themselves.
 #include "starmap/worker_pool.h"
 
 namespace starmap {
@@ -15,19 +16,20 @@ void WorkerPool::Run(size_t tasks, const std::function<void(size_t)>& task) {
     return;
   }
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // A worker that joined the last job late may still be taking its (none) next task.
+    done_.wait(lock, [this] { return joined_ == 0; });
     task_ = &task;
     tasks_ = tasks;
     next_.store(0, std::memory_order_relaxed);
-    working_ = workers_.size();
+    finished_ = 0;
     failure_ = nullptr;
     ++job_;
   }
   wake_.notify_all();
   Work();
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return working_ == 0; });
-  task_ = nullptr;
+  done_.wait(lock, [this] { return finished_ == tasks_; });
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
@@ -38,22 +40,33 @@ void WorkerPool::Serve(const std::stop_token& stop) {
       std::unique_lock lock(mutex_);
       if (!wake_.wait(lock, stop, [&] { return job_ != seen; })) return;
       seen = job_;
+      ++joined_;
     }
     Work();
-    const std::lock_guard lock(mutex_);
-    if (--working_ == 0) done_.notify_one();
+    {
+      const std::lock_guard lock(mutex_);
+      --joined_;
+    }
+    done_.notify_one();
   }
 }
 
 void WorkerPool::Work() {
-  // Task and Tasks stay as they are until every worker is through this job.
+  // Task and Tasks stay as they are while a thread that joined the job takes its tasks.
   for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < tasks_;) {
+    std::exception_ptr failure;
     try {
       (*task_)(i);
     } catch (...) {
-      const std::lock_guard lock(mutex_);
-      if (!failure_) failure_ = std::current_exception();
+      failure = std::current_exception();
     }
+    bool last = false;
+    {
+      const std::lock_guard lock(mutex_);
+      if (failure && !failure_) failure_ = failure;
+      last = ++finished_ == tasks_;
+    }
+    if (last) done_.notify_one();
   }
 }
 

@@ -35,12 +35,13 @@ class WorkerPool {
 
   std::mutex mutex_;
   std::condition_variable_any wake_;  // a job was handed over, or the pool stops
-  std::condition_variable done_;      // the last worker finished its part of the job
+  std::condition_variable done_;      // the last task ended, or a worker left a job
   uint64_t job_ = 0;                  // counts the jobs handed over
   const std::function<void(size_t)>* task_ = nullptr;
   size_t tasks_ = 0;
   std::atomic<size_t> next_{0};  // the next task to take
-  size_t working_ = 0;           // workers not yet through the current job
+  size_t finished_ = 0;          // tasks of the job that have ended
+  size_t joined_ = 0;            // workers taking tasks of the job
   std::exception_ptr failure_;
   std::vector<std::jthread> workers_;  // last: started when the rest is ready, stopped first
 };

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -40,6 +41,7 @@ int16_t GetWord(const ObjectRecord& r, size_t at) {
 constexpr size_t OffX = 0, OffY = 4, OffZ = 8, OffKind = 12, OffPlanets = 13, OffMoons = 15,
                  OffNameLength = 17, OffName = 18;
 static_assert(OffName + MaxNameLength == RecordSize, "the name fills the record to its end");
+static_assert(sizeof(ObjectRecord) == RecordSize, "records lie back to back as in the file");
 
 // Records are written and compared in blocks of this many, so a large file costs few calls
 // and little memory.
@@ -88,26 +90,24 @@ namespace {
 // a file that grows meanwhile is read to its end all the same. Bytes past the last whole
 // record are counted in Bytes but not kept as a record.
 struct FileBytes {
-  std::unique_ptr<ObjectRecord[]> Records;
+  std::unique_ptr<ObjectRecord[], void (*)(void*)> Records{nullptr, std::free};
   size_t Bytes = 0;
 };
 FileBytes ReadWholeFile(platform::DosFile& file) {
   FileBytes read;
   size_t capacity = static_cast<size_t>(platform::FileSize(file)) / RecordSize + 1;
-  try {
-    for (;;) {
-      auto records = std::make_unique_for_overwrite<ObjectRecord[]>(capacity);
-      if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
-      read.Records = std::move(records);
-      const size_t room = capacity * RecordSize - read.Bytes;
-      const size_t got = platform::BlockReadSome(
-          file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
-      read.Bytes += got;
-      if (got < room) return read;
-      capacity *= 2;
-    }
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+  for (;;) {
+    std::unique_ptr<ObjectRecord[], void (*)(void*)> records(
+        static_cast<ObjectRecord*>(platform::AllocateLarge(capacity * RecordSize)), std::free);
+    if (!records) ReportOutOfMemory();
+    if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
+    read.Records = std::move(records);
+    const size_t room = capacity * RecordSize - read.Bytes;
+    const size_t got = platform::BlockReadSome(
+        file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
+    read.Bytes += got;
+    if (got < room) return read;
+    capacity *= 2;
   }
 }
 }  // namespace
@@ -125,11 +125,9 @@ bool LoadDataFile(SpaceObject* head) {
   platform::ResetBinary(file, name);
   FileBytes read = ReadWholeFile(file);
   const size_t records = read.Bytes / RecordSize;
-  SpaceObject* last = head;
-  for (size_t i = 0; i < records; ++i) {
-    NewObject(last);
-    RecordToObject(read.Records[i], *last);
-  }
+  InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {
+    RecordToObject(read.Records[i], object);
+  });
   // An incomplete last record is the read error the run-time reports, after the complete
   // records before it have been taken.
   if (read.Bytes % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);
@@ -241,6 +239,26 @@ bool SaveDataFile(SpaceObject* head) {
   return true;
 }
 
+namespace {
+// The folder part of Path ("." for none) and its last component.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether writing Name would write File: the same file, or where File is not there, the
+// same name in the same folder once the links at Name are followed.
+bool SameFileOrPlace(const std::string& name, const std::string& file) {
+  if (platform::SameFile(name, file)) return true;
+  const std::optional<std::string> written = platform::FollowableFileBehindLinks(name);
+  if (!written) return false;
+  const auto [writtenFolder, writtenName] = FolderAndName(*written);
+  const auto [fileFolder, fileName] = FolderAndName(file);
+  return writtenName == fileName && platform::SameFile(writtenFolder, fileFolder);
+}
+}  // namespace
+
 CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   const std::string catalogue = DataFilePath();
   if (platform::SameFile(name, catalogue)) return CatalogueFile::Catalogue;
@@ -255,19 +273,26 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   }
   if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
     return CatalogueFile::Lock;
+  const std::string history = platform::WithExtension(target, HistoryExtension);
+  for (const char* beside : {"", "-wal", "-shm", "-journal"})
+    if (SameFileOrPlace(name, history + beside)) return CatalogueFile::History;
   return CatalogueFile::None;
 }
 
 void RefuseToOverwriteCatalogue(const std::string& name) {
-  if (WhatIsToTheCatalogue(name) == CatalogueFile::None) return;
+  const CatalogueFile what = WhatIsToTheCatalogue(name);
+  if (what == CatalogueFile::None) return;
   platform::IoFailure failure;
   failure.Code = platform::ioerror::AccessDenied;
   failure.FileName = name;
   failure.Errno = EACCES;
   failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
                    platform::EscapedForTerminal(name) +
-                   "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und wird "
-                   "nicht überschrieben. Das Programm wurde beendet.";
+                   (what == CatalogueFile::History
+                        ? "\": Sie gehört zum Verlauf des Katalogs und wird nicht überschrieben. "
+                        : "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und "
+                          "wird nicht überschrieben. ") +
+                   "Das Programm wurde beendet.";
   throw failure;
 }
 

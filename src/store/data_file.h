@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,7 +42,7 @@ bool LoadDataFile(SpaceObject* head);
 struct DataFileImage {
   std::span<const ObjectRecord> Records;   // in the file's order
   std::string Stamp;                       // platform::FileStamp of the data file
-  std::unique_ptr<ObjectRecord[]> Memory;  // where Records lie
+  std::unique_ptr<ObjectRecord[], void (*)(void*)> Memory{nullptr, std::free};  // Records' place
 };
 // The image of the list: set by a LoadDataFile into the empty ListHead, kept by a save that
 // found the list equal to it, and dropped (none) by a save that wrote, a load into a list
@@ -58,13 +59,19 @@ std::shared_ptr<const DataFileImage> ListImage();
 // catalogue left whole.
 bool SaveDataFile(SpaceObject* head);
 
+// The history beside the catalogue (the file a link names): NAME.db, and the files SQLite
+// keeps beside it while it works (NAME.db-wal, -shm, -journal).
+inline constexpr const char* HistoryExtension = ".db";
+
 // What the file Name is to the catalogue, compared by device and inode (so other names
-// and links count too): the catalogue itself, one of its backups, its lock, or none of them.
-enum class CatalogueFile { None, Catalogue, Backup, Lock };
+// and links count too): the catalogue itself, one of its backups, its lock, its history,
+// or none of them. The history's files count also where they are not there yet: a link
+// planted at Name that leads to their place, or their place itself.
+enum class CatalogueFile { None, Catalogue, Backup, Lock, History };
 CatalogueFile WhatIsToTheCatalogue(const std::string& name);
 // Ends in the run-time's error 5 (platform::IoFailure, with a report that says why) when
-// Name is the catalogue, a backup or the lock: what the program writes besides the
-// catalogue (the exchange file, a picture) never replaces them, under any name.
+// Name is the catalogue, a backup, the lock or the history: what the program writes besides
+// the catalogue (the exchange file, a picture) never replaces them, under any name.
 void RefuseToOverwriteCatalogue(const std::string& name);
 
 // Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write

@@ -1,13 +1,17 @@
 // The object list: a sentinel head followed by the objects in the order the user sees.
 #include "store/object_list.h"
 
-#include <memory>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/exit_codes.h"
+#include "platform/parallel.h"
 
 namespace store {
 
@@ -56,8 +60,9 @@ void RenumberFrom(SpaceObject* start) {
 }
 
 // The nodes come from blocks of many: a list of a million objects costs a few hundred
-// allocations instead of a million, its nodes lie together in memory, and freeing it
-// gives back whole blocks. A deleted node's place is used again by the next new one.
+// allocations instead of a million (a load one block for all its nodes), its nodes lie
+// together in memory, and freeing it gives back whole blocks. A deleted node's place is
+// used again by the next new one.
 class NodePool {
  public:
   SpaceObject* Allocate() {
@@ -66,33 +71,69 @@ class NodePool {
       free_.pop_back();
       return new (place) SpaceObject;
     }
-    if (used_ == NodesPerBlock || blocks_.empty()) {
-      blocks_.push_back(std::allocator<SpaceObject>().allocate(NodesPerBlock));
-      used_ = 0;
-    }
-    return new (blocks_.back() + used_++) SpaceObject;
+    if (blocks_.empty() || blocks_.back().Used == blocks_.back().Capacity) AddBlock(NodesPerBlock);
+    Block& block = blocks_.back();
+    return new (block.Nodes + block.Used++) SpaceObject;
   }
+  // Room for Count more nodes in one block. Where the memory for such a block cannot be
+  // had, the nodes come block by block as usual, and run out of memory where they do.
+  void Reserve(size_t count) {
+    if (!blocks_.empty() && blocks_.back().Capacity - blocks_.back().Used >= count) return;
+    if (count <= NodesPerBlock) return;
+    try {
+      AddBlock(count);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  // Count places side by side for nodes the caller constructs in them at once, or nullptr
+  // where no block has that room.
+  SpaceObject* TakeRun(size_t count) {
+    Reserve(count);
+    if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < count) return nullptr;
+    Block& block = blocks_.back();
+    block.Used += count;
+    return block.Nodes + block.Used - count;
+  }
+  // Gives the run just taken back unused.
+  void GiveBackRun(size_t count) { blocks_.back().Used -= count; }
   void Release(SpaceObject* node) {
     node->~SpaceObject();
     free_.push_back(node);
   }
-  // Gives every block back; the nodes in them must have been destroyed or released.
+  // Destroys every node handed out and not released, in whatever list it is, and gives
+  // every block back.
   void ReleaseAll() {
-    for (SpaceObject* block : blocks_)
-      std::allocator<SpaceObject>().deallocate(block, NodesPerBlock);
+    std::sort(free_.begin(), free_.end(), std::less<>());
+    for (const Block& block : blocks_) {
+      for (SpaceObject* node = block.Nodes; node != block.Nodes + block.Used; ++node)
+        if (!std::binary_search(free_.begin(), free_.end(), node, std::less<>()))
+          node->~SpaceObject();
+      std::free(block.Nodes);
+    }
     blocks_.clear();
     free_.clear();
-    used_ = 0;
   }
 
  private:
   static constexpr size_t NodesPerBlock = 4096;
-  std::vector<SpaceObject*> blocks_;
-  size_t used_ = 0;  // nodes handed out from the last block
+  struct Block {
+    SpaceObject* Nodes = nullptr;
+    size_t Capacity = 0;
+    size_t Used = 0;  // nodes handed out from it, in order
+  };
+  void AddBlock(size_t capacity) {
+    blocks_.reserve(blocks_.size() + 1);
+    void* memory = platform::AllocateLarge(capacity * sizeof(SpaceObject));
+    if (!memory) throw std::bad_alloc();
+    blocks_.push_back({static_cast<SpaceObject*>(memory), capacity, 0});
+  }
+  std::vector<Block> blocks_;
   std::vector<SpaceObject*> free_;
 };
 
-NodePool nodes;
+// Never destroyed: a program that ends leaves its list to the system, and leak checkers
+// still find every block from here.
+NodePool& nodes = *new NodePool;
 
 SpaceObject* AllocateNode() {
   if (!platform::AllocationAllowed()) ReportOutOfMemory();
@@ -105,6 +146,7 @@ SpaceObject* AllocateNode() {
 }  // namespace
 
 void CreateListHead() {
+  if (ListHead) FreeList();
   ListHead = AllocateNode();
   ListHead->Kind = KindMH;
   for (bool& visible : KindVisible) visible = true;
@@ -118,6 +160,48 @@ void NewObject(SpaceObject*& p) {
   p->Next = node;
   if (openBatches == 0) RenumberFrom(node);
   p = node;
+}
+
+void InsertObjects(SpaceObject* p, size_t count,
+                   const std::function<void(size_t, SpaceObject&)>& fill) {
+  if (count == 0) return;
+  SpaceObject* run = nodes.TakeRun(count);
+  if (run && !platform::AllocationsAllowed(static_cast<long>(count))) {
+    nodes.GiveBackRun(count);
+    run = nullptr;
+  }
+  if (!run) {
+    // One by one, so that running out of memory ends at the node that does not fit; the
+    // nodes behind are numbered once, at the end (or at the memory screen).
+    InsertBatch batch;
+    for (size_t i = 0; i < count; ++i) {
+      NewObject(p);
+      fill(i, *p);
+    }
+    return;
+  }
+  SpaceObject* const before = p;
+  SpaceObject* const after = p->Next;
+  std::atomic<bool> outOfMemory = false;
+  platform::InParallel(count, 16384, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      SpaceObject* node = new (run + i) SpaceObject;
+      node->Prev = i == 0 ? before : run + i - 1;
+      node->Next = i + 1 == count ? after : run + i + 1;
+      node->Number = before->Number + 1 + static_cast<int32_t>(i);
+      try {
+        fill(i, *node);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    }
+  });
+  before->Next = run;
+  if (after) {
+    after->Prev = run + count - 1;
+    if (openBatches == 0) RenumberFrom(after);
+  }
+  if (outOfMemory) ReportOutOfMemory();
 }
 
 InsertBatch::InsertBatch() { ++openBatches; }
@@ -153,14 +237,7 @@ void FreeObjects(SpaceObject* p) {
 }
 
 void FreeList() {
-  if (!ListHead) return;
-  for (SpaceObject* n = ListHead; n;) {
-    SpaceObject* next = n->Next;
-    n->~SpaceObject();
-    n = next;
-  }
   ListHead = nullptr;
-  // No node is left: the blocks go back whole.
   nodes.ReleaseAll();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,10 +73,17 @@ extern bool ShowNames;
 // Whether objects of this kind are shown; a kind outside 0..8 always is.
 bool IsKindVisible(ObjectKind kind);
 
+// A new empty list; a list there already is freed first.
 void CreateListHead();
 // Inserts a new node behind P and makes P designate it. Out of memory ends the program
 // through the memory screen.
 void NewObject(SpaceObject*& p);
+// Inserts Count new nodes behind P, in order, each filled by Fill(Index, Node); a large
+// number lie side by side in one block and are filled from several threads at once, so Fill
+// must touch nothing but its node. Out of memory ends the program through the memory
+// screen (once all are inserted, when it was a name that did not fit).
+void InsertObjects(SpaceObject* p, size_t count,
+                   const std::function<void(size_t, SpaceObject&)>& fill);
 // While an InsertBatch lives, NewObject leaves the numbers alone, and the batch's end
 // numbers the whole list once. Imports that insert many objects behind the head use it:
 // numbering after each of them would walk the whole list every time.
@@ -93,7 +101,10 @@ void DeleteObject(SpaceObject*& p);
 SpaceObject* FindObjectAt(int32_t x, int32_t y, int32_t z);
 // Frees every node behind P; P itself stays.
 void FreeObjects(SpaceObject* p);
-// Frees the whole list, head included, and sets ListHead to none (shutdown and tests).
+// Frees the whole list, head included, and every node not released that is not in it, and
+// sets ListHead to none (the memory screen, a new list, tests). A program that ends need not
+// call it: the system takes the memory back at once, a million nodes freed one by one cost
+// more than the whole load.
 void FreeList();
 
 // The memory screen: clears the screen, reports the free memory and ends with code 255.

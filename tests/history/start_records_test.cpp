@@ -1,6 +1,6 @@
 // The session's start as the data file's records the store loaded: whether the list is
-// still that start, and its states, must come out as from a copy of the list taken at the
-// start, bytes a kind does not use included.
+// still that start, its states and its fingerprint must come out as from the list itself,
+// bytes a kind does not use included.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -61,6 +61,7 @@ TEST_F(StartRecordsTest, TheLoadedRecordsTellWhatACopyOfTheListWould) {
       ASSERT_NE(start, nullptr);
       history::FlatCatalogue copy = history::FlatStateOfList();
       EXPECT_EQ(history::FlatStatesOf(start->Records), copy) << edit.What;
+      EXPECT_EQ(history::FingerprintOf(start->Records), history::FingerprintOfList());
       edit.Edit();
       EXPECT_EQ(history::ListIs(start->Records), history::ListIs(copy)) << edit.What;
       EXPECT_EQ(history::ListIs(copy), std::string_view(edit.What) == "nothing" ||
@@ -68,6 +69,21 @@ TEST_F(StartRecordsTest, TheLoadedRecordsTellWhatACopyOfTheListWould) {
           << edit.What;
     }
   }
+}
+
+// A large catalogue's fingerprint is summed in parts from several threads.
+TEST_F(StartRecordsTest, ALargeCatalogueHasTheFingerprintOfItsList) {
+  store::InsertObjects(store::ListHead, 200001, [](size_t i, store::SpaceObject& o) {
+    o.X = static_cast<int32_t>(i);
+    o.Kind = static_cast<store::ObjectKind>(i % 10);
+    store::SetKindFields(o, static_cast<int16_t>(i % 5), 2, std::string(i % 31, 'n'));
+  });
+  store::SaveDataFile(store::ListHead);
+  store::FreeObjects(store::ListHead);
+  store::ListHead->Next = nullptr;
+  store::LoadDataFile(store::ListHead);
+  ASSERT_NE(store::ListImage(), nullptr);
+  EXPECT_EQ(history::FingerprintOf(store::ListImage()->Records), history::FingerprintOfList());
 }
 
 }  // namespace

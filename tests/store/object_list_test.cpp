@@ -163,3 +163,47 @@ TEST_F(ObjectListTest, InsertBatchNumbersTheListOnceAtItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many objects at once come from one block, filled from several threads; the list must be
+// the one that inserting them one by one gives, in the middle of a list too, and a memory
+// limit must still end in the memory screen with nothing half linked.
+TEST_F(ObjectListTest, ManyObjectsAtOnceAreTheListOneByOneGives) {
+  const auto fill = [](size_t i, SpaceObject& o) {
+    o.X = static_cast<int32_t>(i);
+    o.Kind = static_cast<store::ObjectKind>(i % 10);
+    if (i % 7 == 0) o.Name = std::string(i % 31, 'p');  // long names need memory of their own
+  };
+  for (size_t count : {size_t{1}, size_t{100}, size_t{70001}}) {
+    for (bool behindAnObject : {false, true}) {
+      store::FreeList();
+      store::CreateListHead();
+      Append(store::KindBH, -1, 0, 0);
+      Append(store::KindBH, -2, 0, 0);
+      SpaceObject* at = behindAnObject ? ListHead->Next : ListHead;
+      std::vector<int32_t> expected;
+      for (SpaceObject* n = ListHead; n; n = n->Next) {
+        if (n != ListHead) expected.push_back(n->X);
+        if (n != at) continue;
+        for (size_t i = 0; i < count; ++i) expected.push_back(static_cast<int32_t>(i));
+      }
+      store::InsertObjects(at, count, fill);
+      EXPECT_EQ(Xs(), expected) << count;
+      ExpectConsistent();
+      SpaceObject* n = at->Next;
+      for (size_t i = 0; i < count; ++i, n = n->Next) {
+        SpaceObject plain;
+        fill(i, plain);
+        ASSERT_EQ(n->Name, plain.Name) << i;
+        ASSERT_EQ(n->Kind, plain.Kind) << i;
+      }
+    }
+  }
+  platform::LimitAllocationsForTesting(50000);
+  EXPECT_EQ(ExitCodeOf([&] { store::InsertObjects(ListHead, 70001, fill); }), 255);
+  ExpectRowStarts(1, "Kritischer Fehler!!!");
+  ExpectConsistent();
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The worker pool that a crowded map's redraw shares its work with: every task of a job runs
+// once, what the tasks wrote is seen by the caller, jobs follow one another without a
+// worker mixing them up, and a task's exception reaches the caller.
+#include "starmap/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(WorkerPoolTest, EveryTaskOfEveryJobRunsOnceAndIsSeenByTheCaller) {
+  for (unsigned threads : {1u, 2u, 5u}) {
+    starmap::WorkerPool pool(threads);
+    EXPECT_EQ(pool.Threads(), threads);
+    // Many short jobs in a row, of few and of many tasks, each writing its own slots; in
+    // some the tasks take a while, so that the workers are still at them when the caller
+    // runs out of tasks to take.
+    for (int job = 0; job < 300; ++job) {
+      const size_t tasks = job % 3 == 0 ? 1 : static_cast<size_t>(2 + job % 40);
+      std::vector<int> runs(tasks, 0);
+      pool.Run(tasks, [&](size_t i) {
+        if (job % 10 == 1) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        runs[i] += job + 1;
+      });
+      for (size_t i = 0; i < tasks; ++i) ASSERT_EQ(runs[i], job + 1) << threads << " " << job;
+    }
+  }
+}
+
+TEST(WorkerPoolTest, TasksRunAtTheSameTime) {
+  starmap::WorkerPool pool(3);
+  // Each task waits for the other's start: only two threads at once get through.
+  std::atomic<int> started{0};
+  std::atomic<int> met{0};
+  pool.Run(2, [&](size_t) {
+    ++started;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (started == 2) ++met;
+  });
+  EXPECT_EQ(met, 2);
+}
+
+TEST(WorkerPoolTest, ATasksExceptionReachesTheCallerAfterTheOtherTasks) {
+  starmap::WorkerPool pool(4);
+  std::vector<int> runs(64, 0);
+  EXPECT_THROW(pool.Run(runs.size(),
+                        [&](size_t i) {
+                          ++runs[i];
+                          if (i == 17) throw std::runtime_error("task");
+                        }),
+               std::runtime_error);
+  for (int r : runs) EXPECT_EQ(r, 1);
+  // The pool goes on working.
+  pool.Run(runs.size(), [&](size_t i) { ++runs[i]; });
+  for (int r : runs) EXPECT_EQ(r, 2);
+}
+
+}  // namespace
