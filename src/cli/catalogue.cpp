@@ -55,12 +55,6 @@ void CheckCatalogueForHistory(const CommandLine& line) {
 void RefuseCatalogueAsOutput(const std::string& output) {
   if (output.empty()) return;
   const std::string shown = "\"" + output + "\"";
-  // The history beside the catalogue is its record of years; a picture over it loses that.
-  const std::string history = history::DatabasePath();
-  if (!history.empty() && platform::SameFile(output, history))
-    throw UsageError(shown +
-                     " ist der Verlauf des Katalogs; er wird nicht überschrieben. Bitte eine "
-                     "andere Ausgabedatei angeben.");
   switch (store::WhatIsToTheCatalogue(output)) {
     case store::CatalogueFile::None: return;
     case store::CatalogueFile::Catalogue:
@@ -75,6 +69,11 @@ void RefuseCatalogueAsOutput(const std::string& output) {
       throw UsageError(shown +
                        " ist die Sperrdatei des Katalogs; sie wird nicht "
                        "überschrieben. Bitte eine andere Ausgabedatei angeben.");
+    case store::CatalogueFile::History:
+      // The history beside the catalogue is its record of years; a picture over it loses that.
+      throw UsageError(shown +
+                       " ist der Verlauf des Katalogs; er wird nicht überschrieben. Bitte eine "
+                       "andere Ausgabedatei angeben.");
   }
 }
 

@@ -65,7 +65,7 @@ void WriteCsv(const store::SpaceObject* head, const std::optional<Point>& refere
     out << ',' << (f.Name ? CsvField(*f.Name) : std::string());
     if (reference) out << ',' << ExactDistanceText(*p, *reference);
     if (summaries) {
-      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      const history::ObjectSummary* seen = SummaryOf(*summaries, *p);
       if (seen)
         out << ',' << seen->FirstTime << ',' << seen->LastTime << ',' << CsvField(seen->LastSource);
       else
@@ -95,7 +95,7 @@ void WriteJson(const store::SpaceObject* head, const std::optional<Point>& refer
     out << ", \"name\": " << (f.Name ? JsonString(*f.Name) : std::string("null"));
     if (reference) out << ", \"distance\": " << ExactDistanceText(*p, *reference);
     if (summaries) {
-      const std::optional<history::ObjectSummary> seen = SummaryOf(*summaries, *p);
+      const history::ObjectSummary* seen = SummaryOf(*summaries, *p);
       if (seen)
         out << ", \"first_seen\": " << JsonString(seen->FirstTime)
             << ", \"last_seen\": " << JsonString(seen->LastTime)

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
-#include <unordered_set>
+#include <tuple>
 #include <vector>
 
 #include "cli/catalogue.h"
@@ -119,14 +119,21 @@ int RunNewObjects(const CommandLine& line) {
     const std::optional<int64_t> last = history::LastImportEvent();
     since = last ? *last : INT64_MAX;
   }
-  std::unordered_set<exchange::Coordinates, exchange::CoordinatesHash> fresh;
-  if (since != INT64_MAX)
-    for (const exchange::Coordinates& at : history::FirstSeenSince(since)) fresh.insert(at);
+  // In the order of their coordinates.
+  std::vector<exchange::Coordinates> fresh;
+  if (since != INT64_MAX) fresh = history::FirstSeenSince(since);
   ReportHistoryWarnings();
   OutputStream out("");
   WriteListTable(store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
                  [&fresh](const store::SpaceObject& p) {
-                   return p.Prev && fresh.contains({p.X, p.Y, p.Z});
+                   const auto key = std::tie(p.X, p.Y, p.Z);
+                   const auto found =
+                       std::lower_bound(fresh.begin(), fresh.end(), key,
+                                        [](const exchange::Coordinates& c, const auto& at) {
+                                          return std::tie(c.X, c.Y, c.Z) < at;
+                                        });
+                   return p.Prev && found != fresh.end() &&
+                          std::tie(found->X, found->Y, found->Z) == key;
                  });
   out.Finish();
   return 0;

@@ -1,7 +1,9 @@
 // The history's columns and times.
 #include "cli/history_fields.h"
 
+#include <algorithm>
 #include <iostream>
+#include <tuple>
 
 namespace cli {
 
@@ -12,16 +14,28 @@ std::string ShownTime(const std::string& utc) {
          utc.substr(11, 8);
 }
 
-std::optional<history::ObjectSummary> SummaryOf(const SummaryMap& summaries,
-                                                const store::SpaceObject& object) {
-  auto found = summaries.find({object.X, object.Y, object.Z});
-  if (found == summaries.end()) return std::nullopt;
-  return found->second;
+const history::ObjectSummary* SummaryOf(const SummaryMap& summaries,
+                                        const store::SpaceObject& object) {
+  const auto key = std::tie(object.X, object.Y, object.Z);
+  const auto found = std::lower_bound(summaries.At.begin(), summaries.At.end(), key,
+                                      [](const exchange::Coordinates& c, const auto& at) {
+                                        return std::tie(c.X, c.Y, c.Z) < at;
+                                      });
+  if (found == summaries.At.end() || std::tie(found->X, found->Y, found->Z) != key)
+    return nullptr;
+  return &summaries.Seen[static_cast<size_t>(found - summaries.At.begin())];
 }
 
 SummaryMap SummariesForList() {
-  SummaryMap summaries = history::Summaries();
+  std::vector<history::PositionSummary> all = history::Summaries();
   ReportHistoryWarnings();
+  SummaryMap summaries;
+  summaries.At.reserve(all.size());
+  summaries.Seen.reserve(all.size());
+  for (history::PositionSummary& s : all) {
+    summaries.At.push_back(s.At);
+    summaries.Seen.push_back(std::move(s.Seen));
+  }
   return summaries;
 }
 

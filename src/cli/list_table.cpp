@@ -52,7 +52,7 @@ size_t Utf8Width(std::string_view text) {
 }
 
 void AddHistory(Row& row, const store::SpaceObject& object, const SummaryMap& summaries) {
-  const std::optional<history::ObjectSummary> seen = SummaryOf(summaries, object);
+  const history::ObjectSummary* seen = SummaryOf(summaries, object);
   row.Seen[0] = seen ? ShownTime(seen->FirstTime) : std::string(Missing);
   row.Seen[1] = seen ? ShownTime(seen->LastTime) : std::string(Missing);
   row.Seen[2] = seen ? seen->LastSource : std::string(Missing);

@@ -41,7 +41,9 @@ size_t ListLength() {
 CoordinateIndex::CoordinateIndex(CoordinateIndex&& other) noexcept
     : slots_(std::exchange(other.slots_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
-      count_(std::exchange(other.count_, 0)) {}
+      count_(std::exchange(other.count_, 0)),
+      tagged_(other.tagged_),
+      addressBits_(other.addressBits_) {}
 
 CoordinateIndex& CoordinateIndex::operator=(CoordinateIndex&& other) noexcept {
   if (this != &other) {
@@ -49,6 +51,8 @@ CoordinateIndex& CoordinateIndex::operator=(CoordinateIndex&& other) noexcept {
     slots_ = std::exchange(other.slots_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
     count_ = std::exchange(other.count_, 0);
+    tagged_ = other.tagged_;
+    addressBits_ = other.addressBits_;
   }
   return *this;
 }
@@ -65,14 +69,28 @@ void CoordinateIndex::Reserve(size_t count) {
   capacity_ = wanted;
   const size_t mask = capacity_ - 1;
   for (size_t i = 0; i < oldCapacity; ++i) {
-    if (!old[i].Object) continue;
+    if (!old[i]) continue;
     // Every position in the old table is a different one: its free slot is found by the
     // hash alone.
-    size_t j = old[i].Hash & mask;
-    while (slots_[j].Object) j = (j + 1) & mask;
+    const store::SpaceObject* object = ObjectIn(old[i]);
+    size_t j = CoordinatesHash{}({object->X, object->Y, object->Z}) & mask;
+    while (slots_[j]) j = (j + 1) & mask;
     slots_[j] = old[i];
   }
   platform::FreeZeroedTable(old, oldCapacity * sizeof(Slot));
+}
+
+void CoordinateIndex::KeepWholeAddresses() {
+  if (!tagged_) return;
+  for (size_t i = 0; i < capacity_; ++i) slots_[i] &= AddressBits;
+  tagged_ = false;
+  addressBits_ = ~Slot{0};
+}
+
+CoordinateIndex::Slot CoordinateIndex::SlotFor(store::SpaceObject* object, uint64_t hash) {
+  const Slot address = reinterpret_cast<uintptr_t>(object);
+  if (tagged_ && (address & ~AddressBits) != 0) KeepWholeAddresses();
+  return tagged_ ? address | (hash >> TagShift << TagShift) : address;
 }
 
 void CoordinateIndex::MakeRoom() {
@@ -83,25 +101,40 @@ size_t CoordinateIndex::SlotOf(const Coordinates& at, uint64_t hash) const {
   const size_t mask = capacity_ - 1;
   size_t i = hash & mask;
   for (;;) {
-    const Slot& slot = slots_[i];
-    if (!slot.Object || (slot.Hash == hash && At(*slot.Object, at))) return i;
+    const Slot slot = slots_[i];
+    if (!slot || (MayHold(slot, hash) && At(*ObjectIn(slot), at))) return i;
     i = (i + 1) & mask;
   }
 }
 
 store::SpaceObject* CoordinateIndex::Find(const Coordinates& at) const {
-  return capacity_ == 0 ? nullptr : slots_[SlotOf(at, CoordinatesHash{}(at))].Object;
+  if (capacity_ == 0) return nullptr;
+  const Slot slot = slots_[SlotOf(at, CoordinatesHash{}(at))];
+  return slot ? ObjectIn(slot) : nullptr;
 }
 
 void CoordinateIndex::Prefetch(const Coordinates& at) const {
   if (capacity_ != 0) __builtin_prefetch(&slots_[CoordinatesHash{}(at) & (capacity_ - 1)]);
 }
 
+void CoordinateIndex::PrefetchObject(const Coordinates& at) const {
+  if (capacity_ == 0) return;
+  const uint64_t hash = CoordinatesHash{}(at);
+  const size_t mask = capacity_ - 1;
+  for (size_t i = hash & mask; slots_[i]; i = (i + 1) & mask) {
+    if (MayHold(slots_[i], hash)) {
+      __builtin_prefetch(ObjectIn(slots_[i]));
+      return;
+    }
+  }
+}
+
 void CoordinateIndex::PutHashed(const Coordinates& at, uint64_t hash, store::SpaceObject* object) {
   MakeRoom();
-  Slot& slot = slots_[SlotOf(at, hash)];
-  if (!slot.Object) ++count_;
-  slot = {hash, object};
+  const size_t i = SlotOf(at, hash);
+  if (!slots_[i]) ++count_;
+  const Slot slot = SlotFor(object, hash);
+  slots_[i] = slot;
 }
 
 void CoordinateIndex::Put(const Coordinates& at, store::SpaceObject* object) {

@@ -24,10 +24,13 @@ struct CoordinatesHash {
 // list order there, head included. It stays exact as long as the list changes only by
 // AddObject given this index, and no indexed object moves.
 //
-// One flat table of 16-byte slots (the position's 64-bit hash and the object) with open
-// addressing (linear probing, at most three quarters full), on large pages where the
-// system has them: a look-up touches one or two neighbouring cache lines, compares
-// hashes there, and reads an object's coordinates only where the hash matches.
+// One flat table of 8-byte slots with open addressing (linear probing, at most three
+// quarters full), on large pages where the system has them. A slot holds the object's
+// address, and in the 16 bits above it that user-space addresses leave free on 64-bit
+// systems, 16 bits of the position's hash: a look-up touches one or two neighbouring
+// cache lines, compares those bits there, and reads an object's coordinates only where
+// they match. An address that does not leave them free (a system that tags its pointers)
+// turns that off for the whole table, which then compares at every taken slot it meets.
 class CoordinateIndex {
  public:
   CoordinateIndex() = default;
@@ -49,13 +52,26 @@ class CoordinateIndex {
   store::SpaceObject* FindOrPut(const Coordinates& at, Make make);
   // Asks the processor to fetch the position's slot, for a Find or Put soon after.
   void Prefetch(const Coordinates& at) const;
+  // Asks the processor to fetch the object that the position's slot (fetched before)
+  // names, if any.
+  void PrefetchObject(const Coordinates& at) const;
   size_t size() const { return count_; }
+  // Stops keeping hash bits beside the addresses, as an address that needs those bits
+  // does; for the tests of that way.
+  void KeepWholeAddresses();
 
  private:
-  struct Slot {
-    uint64_t Hash = 0;
-    store::SpaceObject* Object = nullptr;  // none: the slot is free
-  };
+  using Slot = uint64_t;  // 0: free
+  static constexpr int TagShift = 48;
+  static constexpr Slot AddressBits = (Slot{1} << TagShift) - 1;
+  // The slot for an object at a position with this hash, and the object a slot holds.
+  Slot SlotFor(store::SpaceObject* object, uint64_t hash);
+  store::SpaceObject* ObjectIn(Slot slot) const {
+    return reinterpret_cast<store::SpaceObject*>(static_cast<uintptr_t>(slot & addressBits_));
+  }
+  bool MayHold(Slot slot, uint64_t hash) const {
+    return !tagged_ || (slot >> TagShift) == (hash >> TagShift);
+  }
   // The slot that holds the position, or the free slot where it would go.
   size_t SlotOf(const Coordinates& at, uint64_t hash) const;
   // Room for one more position.
@@ -66,16 +82,21 @@ class CoordinateIndex {
   Slot* slots_ = nullptr;  // Capacity of them, a power of two, or none yet
   size_t capacity_ = 0;
   size_t count_ = 0;
+  bool tagged_ = sizeof(void*) == 8;  // hash bits above the addresses
+  Slot addressBits_ = sizeof(void*) == 8 ? AddressBits : ~Slot{0};
 };
 
 template <typename Make>
 store::SpaceObject* CoordinateIndex::FindOrPut(const Coordinates& at, Make make) {
   MakeRoom();
   const uint64_t hash = CoordinatesHash{}(at);
-  Slot& slot = slots_[SlotOf(at, hash)];
-  if (slot.Object) return slot.Object;
+  const size_t i = SlotOf(at, hash);
+  if (slots_[i]) return ObjectIn(slots_[i]);
   store::SpaceObject* made = make();
-  slot = {hash, made};
+  const Slot slot = SlotFor(made, hash);
+  // The table stays as it was laid out when it stops keeping hash bits: the free slot
+  // found is still the one.
+  slots_[i] = slot;
   ++count_;
   return made;
 }

@@ -124,18 +124,27 @@ std::string_view UpToFirst(std::string_view text, std::string_view pattern) {
 // and without any the whole text is Z. One pass over the text.
 Coordinates SplitCoordinates(std::string_view text) {
   uint32_t values[3] = {};
-  bool negative[3] = {};
+  bool negatives[3] = {};
   size_t part = 0;
+  uint32_t value = 0;  // of the part being read, kept out of the arrays until its end
+  bool negative = false;
   for (const char c : text) {
-    if (c >= '0' && c <= '9')
-      values[part] = values[part] * 10u + static_cast<uint32_t>(c - '0');
-    else if (c == '-')
-      negative[part] = true;
-    else if (c == '/' && part < 2)
+    if (c >= '0' && c <= '9') {
+      value = value * 10u + static_cast<uint32_t>(c - '0');
+    } else if (c == '-') {
+      negative = true;
+    } else if (c == '/' && part < 2) {
+      values[part] = value;
+      negatives[part] = negative;
       ++part;
+      value = 0;
+      negative = false;
+    }
   }
+  values[part] = value;
+  negatives[part] = negative;
   auto number = [&](size_t i) {
-    return static_cast<int32_t>(negative[i] ? 0u - values[i] : values[i]);
+    return static_cast<int32_t>(negatives[i] ? 0u - values[i] : values[i]);
   };
   Coordinates c;
   c.Z = number(part);
@@ -214,6 +223,10 @@ void ReadScanResults(ReportReading& r) {
   Sighting batch[Batch];
   size_t pending = 0;
   auto mergePending = [&r, &batch, &pending] {
+    // The slots have arrived by now; the objects they name are asked for before the
+    // first merge needs one.
+    if (r.Merge.Index)
+      for (size_t i = 0; i < pending; ++i) r.Merge.Index->PrefetchObject(batch[i].At);
     for (size_t i = 0; i < pending; ++i) {
       const bool star = batch[i].Star;
       ReportObject(r, star ? store::KindUS : store::KindUM, batch[i].At, 0, 0, {}, [star] {

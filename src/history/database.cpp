@@ -328,6 +328,8 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Purpose purpos
         return opened;
       }
       if (writing || version < SchemaVersion) {
+        // A new file gets pages of 16 KiB, so that a block of sightings fits in one or two.
+        if (version == 0) opened->Execute("PRAGMA page_size = 16384");
         opened->Execute("PRAGMA journal_mode = WAL");
         opened->Execute("PRAGMA synchronous = NORMAL");
         opened->Execute("PRAGMA cache_size = -32768");

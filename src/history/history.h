@@ -115,9 +115,15 @@ std::vector<ObjectEntry> ObjectHistory(int32_t x, int32_t y, int32_t z);
 std::vector<TrackPoint> Track();
 // The newest import event (report or exchange file), if any.
 std::optional<int64_t> LastImportEvent();
-// The positions of the objects whose first entry is in event Since or a later one.
+// The positions of the objects whose first entry is in event Since or a later one, in the
+// order of their coordinates (x, then y, then z).
 std::vector<exchange::Coordinates> FirstSeenSince(int64_t since);
-// Every position that has entries, with its summary.
-std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHash> Summaries();
+struct PositionSummary {
+  exchange::Coordinates At;
+  ObjectSummary Seen;
+};
+// Every position that has entries (but deletions), with its summary, in the order of their
+// coordinates (x, then y, then z).
+std::vector<PositionSummary> Summaries();
 
 }  // namespace history

@@ -22,8 +22,6 @@ std::vector<ObjectEntry> ObjectHistory(int32_t, int32_t, int32_t) { return {}; }
 std::vector<TrackPoint> Track() { return {}; }
 std::optional<int64_t> LastImportEvent() { return std::nullopt; }
 std::vector<exchange::Coordinates> FirstSeenSince(int64_t) { return {}; }
-std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHash> Summaries() {
-  return {};
-}
+std::vector<PositionSummary> Summaries() { return {}; }
 
 }  // namespace history

@@ -35,6 +35,49 @@ void AppendString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
+// A sighting's fields as AppendJson takes them, from whichever record holds them.
+struct Fields {
+  int32_t X, Y, Z;
+  store::ObjectKind Kind;
+  int16_t PlanetsOrStars, Moons;
+  std::string_view Name;  // code page 437
+};
+
+void AppendJson(std::string& out, int64_t order, int64_t event, const Fields& state,
+                Outcome what) {
+  // The numbers go into a buffer on the stack first: one append a sighting.
+  std::array<char, 8 * 21> text;  // room for eight numbers of 20 characters and their commas
+  char* at = text.data();
+  char* const end = text.data() + text.size();
+  const auto number = [&at, end](int64_t value, char after) {
+    at = std::to_chars(at, end, value).ptr;
+    if (at != end) *at++ = after;
+  };
+  *at++ = '[';
+  number(order, ',');
+  number(event, ',');
+  number(state.X, ',');
+  number(state.Y, ',');
+  number(state.Z, ',');
+  number(state.Kind, ',');
+  if (state.Kind == store::KindPS) {
+    number(static_cast<int64_t>(what), ',');
+    number(state.PlanetsOrStars, ',');
+    number(state.Moons, ',');
+    out.append(text.data(), at);
+    AppendString(out, platform::Cp437ToUtf8(state.Name));
+    out += ']';
+    return;
+  }
+  if (state.Kind == store::KindOP) {
+    number(static_cast<int64_t>(what), ',');
+    number(state.PlanetsOrStars, ']');
+  } else {
+    number(static_cast<int64_t>(what), ']');
+  }
+  out.append(text.data(), at);
+}
+
 [[noreturn]] void Broken() {
   throw DatabaseError(SQLITE_CORRUPT, "a block of sightings is not as written");
 }
@@ -134,9 +177,9 @@ class BlockReader {
   size_t at_ = 0;
 };
 
-using Position = std::tuple<int32_t, int32_t, int32_t>;
+using Place = std::tuple<int32_t, int32_t, int32_t>;
 
-Position PositionOf(const StoredSighting& s) { return {s.State.X, s.State.Y, s.State.Z}; }
+Place PlaceOf(const StoredSighting& s) { return {s.State.X, s.State.Y, s.State.Z}; }
 
 // Sorts the indexes stably by their 64-bit keys, eleven bits a pass, as many passes as the
 // largest key needs.
@@ -194,37 +237,9 @@ void MergeFullTiers(Database& db) {
 
 void AppendSightingJson(std::string& out, int64_t order, int64_t event, const ObjectState& state,
                         Outcome what) {
-  // The numbers go into a buffer on the stack first: one append a sighting.
-  std::array<char, 8 * 21> text;  // room for eight numbers of 20 characters and their commas
-  char* at = text.data();
-  char* const end = text.data() + text.size();
-  const auto number = [&at, end](int64_t value, char after) {
-    at = std::to_chars(at, end, value).ptr;
-    if (at != end) *at++ = after;
-  };
-  *at++ = '[';
-  number(order, ',');
-  number(event, ',');
-  number(state.X, ',');
-  number(state.Y, ',');
-  number(state.Z, ',');
-  number(state.Kind, ',');
-  if (state.Kind == store::KindPS) {
-    number(static_cast<int64_t>(what), ',');
-    number(state.PlanetsOrStars, ',');
-    number(state.Moons, ',');
-    out.append(text.data(), at);
-    AppendString(out, platform::Cp437ToUtf8(state.Name));
-    out += ']';
-    return;
-  }
-  if (state.Kind == store::KindOP) {
-    number(static_cast<int64_t>(what), ',');
-    number(state.PlanetsOrStars, ']');
-  } else {
-    number(static_cast<int64_t>(what), ']');
-  }
-  out.append(text.data(), at);
+  AppendJson(out, order, event, {state.X, state.Y, state.Z, state.Kind, state.PlanetsOrStars,
+                                 state.Moons, state.Name},
+             what);
 }
 
 void ParseBlock(std::string_view body, std::vector<StoredSighting>& out) {
@@ -282,8 +297,18 @@ int64_t NextOrder(Database& db) {
 
 void NewPack::Add(int64_t order, int64_t event, const ObjectState& state, Outcome what) {
   AppendSightingJson(text_, order, event, state, what);
+  Added(order, event, state.X, state.Y, state.Z);
+}
+
+void NewPack::Add(int64_t order, int64_t event, const Sighting& s, Outcome what) {
+  AppendJson(text_, order, event, {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, s.Name()},
+             what);
+  Added(order, event, s.X, s.Y, s.Z);
+}
+
+void NewPack::Added(int64_t order, int64_t event, int32_t x, int32_t y, int32_t z) {
   ends_.push_back(static_cast<uint32_t>(text_.size()));
-  positions_.push_back({state.X, state.Y, state.Z});
+  positions_.push_back({x, y, z});
   lastOrder_ = std::max(lastOrder_, order);
   firstEvent_ = std::min(firstEvent_, event);
   lastEvent_ = std::max(lastEvent_, event);
@@ -383,7 +408,7 @@ std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int3
   Statement packRows = db.Prepare("SELECT nr FROM packs");
   while (packRows.Step()) packs.push_back(packRows.Int(0));
   std::vector<StoredSighting> found, block;
-  const Position at{x, y, z};
+  const Place at{x, y, z};
   // The blocks of a pack that can hold the position: from the first whose last sighting is
   // not before it, while their first is not past it.
   Statement blocks = db.Prepare(
@@ -392,13 +417,13 @@ std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int3
   for (int64_t pack : packs) {
     blocks.Bind(1, pack).Bind(2, x).Bind(3, y).Bind(4, z);
     while (blocks.Step()) {
-      const Position first{static_cast<int32_t>(blocks.Int(0)), static_cast<int32_t>(blocks.Int(1)),
+      const Place first{static_cast<int32_t>(blocks.Int(0)), static_cast<int32_t>(blocks.Int(1)),
                            static_cast<int32_t>(blocks.Int(2))};
       if (at < first) break;
       block.clear();
       ParseBlock(blocks.View(3), block);
       for (StoredSighting& s : block)
-        if (PositionOf(s) == at) found.push_back(std::move(s));
+        if (PlaceOf(s) == at) found.push_back(std::move(s));
     }
     blocks.Reset();
   }
@@ -413,6 +438,46 @@ std::vector<StoredSighting> AllSightings(Database& db) {
   Statement blocks = db.Prepare("SELECT body FROM pack_blocks");
   while (blocks.Step()) ParseBlock(blocks.View(0), all);
   return all;
+}
+
+std::vector<SightingBrief> BriefsByPosition(Database& db) {
+  std::vector<int64_t> packs;
+  Statement packRows = db.Prepare("SELECT nr FROM packs");
+  while (packRows.Step()) packs.push_back(packRows.Int(0));
+  std::vector<SightingBrief> briefs;
+  std::vector<size_t> runs;  // where each pack's run begins
+  std::vector<StoredSighting> block;
+  Statement blocks = db.Prepare(
+      "SELECT body FROM pack_blocks WHERE pack = ? ORDER BY last_x, last_y, last_z");
+  for (int64_t pack : packs) {
+    runs.push_back(briefs.size());
+    blocks.Bind(1, pack);
+    while (blocks.Step()) {
+      block.clear();
+      ParseBlock(blocks.View(0), block);
+      for (const StoredSighting& s : block)
+        briefs.push_back({s.State.X, s.State.Y, s.State.Z, s.What, s.Order, s.Event});
+    }
+    blocks.Reset();
+  }
+  runs.push_back(briefs.size());
+  const auto byPosition = [](const SightingBrief& a, const SightingBrief& b) {
+    return std::tie(a.X, a.Y, a.Z) < std::tie(b.X, b.Y, b.Z);
+  };
+  // Runs merged pairwise until one is left.
+  while (runs.size() > 2) {
+    std::vector<size_t> merged;
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+      merged.push_back(runs[i]);
+      if (i + 2 < runs.size())
+        std::inplace_merge(briefs.begin() + static_cast<std::ptrdiff_t>(runs[i]),
+                           briefs.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
+                           briefs.begin() + static_cast<std::ptrdiff_t>(runs[i + 2]), byPosition);
+    }
+    merged.push_back(runs.back());
+    runs.swap(merged);
+  }
+  return briefs;
 }
 
 bool HasJsonFunctions(Database& db) {

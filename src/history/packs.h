@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "history/catalogue_state.h"
+#include "history/file_import.h"
 
 namespace history {
 
@@ -53,6 +54,8 @@ int64_t NextOrder(Database& db);
 class NewPack {
  public:
   void Add(int64_t order, int64_t event, const ObjectState& state, Outcome what);
+  // The same for an import's sighting, without an ObjectState made for it.
+  void Add(int64_t order, int64_t event, const Sighting& sighting, Outcome what);
   bool Empty() const { return positions_.empty(); }
   // Room for this many sightings in all.
   void Reserve(size_t sightings);
@@ -65,6 +68,8 @@ class NewPack {
   struct Position {
     int32_t X, Y, Z;
   };
+  // Notes the sighting whose text was just appended.
+  void Added(int64_t order, int64_t event, int32_t x, int32_t y, int32_t z);
   // The sightings' indexes in the order of their positions, each position's in the order
   // they happened.
   std::vector<uint32_t> SortedByPosition() const;
@@ -82,6 +87,17 @@ void WritePack(Database& db, std::vector<StoredSighting> sightings);
 std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int32_t z);
 // Every sighting of the history, in no particular order.
 std::vector<StoredSighting> AllSightings(Database& db);
+
+// What the questions over the whole history need of a sighting.
+struct SightingBrief {
+  int32_t X = 0, Y = 0, Z = 0;
+  Outcome What = Outcome::New;
+  int64_t Order = 0;
+  int64_t Event = 0;
+};
+// Every sighting of the history, sorted by position (within a position in no particular
+// order): each pack is read in the order of its blocks, and the packs' runs are merged.
+std::vector<SightingBrief> BriefsByPosition(Database& db);
 
 // Whether SQLite here has its JSON functions, which the view needs.
 bool HasJsonFunctions(Database& db);

@@ -1,5 +1,6 @@
 // The questions asked of the history: the events, one object's entries, the ship's track,
 // what is new since an event, and each object's first and last sighting.
+#include <algorithm>
 #include <map>
 
 #include "history/database.h"
@@ -39,7 +40,11 @@ void Asking(Ask ask) {
   std::unique_ptr<Database> db = OpenForReading();
   if (!db) return;
   try {
+    // One read transaction for the whole question: SQLite would otherwise take and leave
+    // its locks for every statement.
+    db->Execute("BEGIN");
     ask(*db);
+    db->Execute("COMMIT");
   } catch (const DatabaseError& error) {
     WarnFailure(error, NotRead);
   }
@@ -78,17 +83,39 @@ std::vector<ObjectEntry> ObjectHistory(int32_t x, int32_t y, int32_t z) {
   std::vector<ObjectEntry> entries;
   Asking([&](Database& db) {
     const std::vector<StoredSighting> sightings = SightingsAt(db, x, y, z);
-    Statement eventRow = db.Prepare("SELECT time, kind, file FROM events WHERE nr = ?");
+    if (sightings.empty()) return;
+    // The events the entries name: looked up one by one for a few, for many read in one
+    // pass over the stretch of events they span.
+    auto [low, high] = std::minmax_element(
+        sightings.begin(), sightings.end(),
+        [](const StoredSighting& a, const StoredSighting& b) { return a.Event < b.Event; });
+    const int64_t first = low->Event;
+    std::vector<Event> events(static_cast<size_t>(high->Event - first + 1));
+    auto take = [&events, first](int64_t number, Statement& row, int column) {
+      Event& e = events[static_cast<size_t>(number - first)];
+      e.Number = number;
+      e.Time = row.Text(column);
+      e.Kind = KindOfEvent(row.Text(column + 1));
+      e.File = row.Text(column + 2);
+    };
+    if (sightings.size() > 32) {
+      Statement rows =
+          db.Prepare("SELECT nr, time, kind, file FROM events WHERE nr BETWEEN ? AND ?");
+      rows.Bind(1, first).Bind(2, high->Event);
+      while (rows.Step()) take(rows.Int(0), rows, 1);
+    } else {
+      Statement row = db.Prepare("SELECT time, kind, file FROM events WHERE nr = ?");
+      for (const StoredSighting& s : sightings) {
+        row.Bind(1, s.Event);
+        if (row.Step()) take(s.Event, row, 0);
+        row.Reset();
+      }
+    }
+    entries.reserve(sightings.size());
     for (const StoredSighting& s : sightings) {
       ObjectEntry& entry = entries.emplace_back();
+      entry.Of = events[static_cast<size_t>(s.Event - first)];
       entry.Of.Number = s.Event;
-      eventRow.Bind(1, s.Event);
-      if (eventRow.Step()) {
-        entry.Of.Time = eventRow.Text(0);
-        entry.Of.Kind = KindOfEvent(eventRow.Text(1));
-        entry.Of.File = eventRow.Text(2);
-      }
-      eventRow.Reset();
       entry.State = s.State;
       entry.What = s.What;
     }
@@ -121,19 +148,24 @@ std::optional<int64_t> LastImportEvent() {
 std::vector<exchange::Coordinates> FirstSeenSince(int64_t since) {
   std::vector<exchange::Coordinates> found;
   Asking([&](Database& db) {
-    std::unordered_map<exchange::Coordinates, int64_t, exchange::CoordinatesHash> firstEvent;
-    for (const StoredSighting& s : AllSightings(db)) {
-      auto [at, first] = firstEvent.try_emplace({s.State.X, s.State.Y, s.State.Z}, s.Event);
-      if (!first && s.Event < at->second) at->second = s.Event;
+    const std::vector<SightingBrief> briefs = BriefsByPosition(db);
+    for (size_t from = 0; from < briefs.size();) {
+      const SightingBrief& at = briefs[from];
+      int64_t first = at.Event;
+      size_t to = from + 1;
+      for (; to < briefs.size() && briefs[to].X == at.X && briefs[to].Y == at.Y &&
+             briefs[to].Z == at.Z;
+           ++to)
+        first = std::min(first, briefs[to].Event);
+      if (first >= since) found.push_back({at.X, at.Y, at.Z});
+      from = to;
     }
-    for (const auto& [at, event] : firstEvent)
-      if (event >= since) found.push_back(at);
   });
   return found;
 }
 
-std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHash> Summaries() {
-  std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHash> summaries;
+std::vector<PositionSummary> Summaries() {
+  std::vector<PositionSummary> summaries;
   Asking([&](Database& db) {
     std::map<int64_t, std::pair<std::string, std::string>> events;  // time, source
     Statement eventRows = db.Prepare("SELECT nr, time, kind, file FROM events");
@@ -143,30 +175,29 @@ std::unordered_map<exchange::Coordinates, ObjectSummary, exchange::CoordinatesHa
     }
     // First and last by the order things happened, which within one session may differ
     // from the order of the events' numbers; a deletion is no sighting.
-    struct Seen {
-      int64_t FirstOrder = INT64_MAX, FirstEvent = 0, LastOrder = 0, LastEvent = 0;
-    };
-    std::unordered_map<exchange::Coordinates, Seen, exchange::CoordinatesHash> seen;
-    for (const StoredSighting& s : AllSightings(db)) {
-      if (s.What == Outcome::Deleted) continue;
-      Seen& at = seen[{s.State.X, s.State.Y, s.State.Z}];
-      if (s.Order < at.FirstOrder) {
-        at.FirstOrder = s.Order;
-        at.FirstEvent = s.Event;
+    const std::vector<SightingBrief> briefs = BriefsByPosition(db);
+    summaries.reserve(briefs.size() / 2);
+    for (size_t from = 0; from < briefs.size();) {
+      const SightingBrief& at = briefs[from];
+      const SightingBrief* first = nullptr;
+      const SightingBrief* last = nullptr;
+      size_t to = from;
+      for (; to < briefs.size() && briefs[to].X == at.X && briefs[to].Y == at.Y &&
+             briefs[to].Z == at.Z;
+           ++to) {
+        const SightingBrief& s = briefs[to];
+        if (s.What == Outcome::Deleted) continue;
+        if (!first || s.Order < first->Order) first = &s;
+        if (!last || s.Order > last->Order) last = &s;
       }
-      if (s.Order > at.LastOrder) {
-        at.LastOrder = s.Order;
-        at.LastEvent = s.Event;
-      }
-    }
-    summaries.reserve(seen.size());
-    for (const auto& [at, first] : seen) {
-      ObjectSummary& s = summaries[at];
-      s.FirstEvent = first.FirstEvent;
-      s.LastEvent = first.LastEvent;
-      s.FirstTime = events[s.FirstEvent].first;
-      s.LastTime = events[s.LastEvent].first;
-      s.LastSource = events[s.LastEvent].second;
+      from = to;
+      if (!first) continue;
+      ObjectSummary& summary = summaries.emplace_back(PositionSummary{{at.X, at.Y, at.Z}, {}}).Seen;
+      summary.FirstEvent = first->Event;
+      summary.LastEvent = last->Event;
+      summary.FirstTime = events[summary.FirstEvent].first;
+      summary.LastTime = events[summary.LastEvent].first;
+      summary.LastSource = events[summary.LastEvent].second;
     }
   });
   return summaries;

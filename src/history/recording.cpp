@@ -248,7 +248,7 @@ void WriteSession(Database& db) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         if (eventOf[i] == 0) continue;
         for (const Sighting& s : file->Sightings)
-          pack.Add(order++, eventOf[i], StateOf(s), OutcomeOf(s.Outcome));
+          pack.Add(order++, eventOf[i], s, OutcomeOf(s.Outcome));
         int64_t step = 0;
         for (const Position& p : file->Track)
           track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();

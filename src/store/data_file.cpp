@@ -2,13 +2,17 @@
 #include "store/data_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/exit_codes.h"
+#include "platform/parallel.h"
 #include "platform/program_dir.h"
 
 namespace store {
@@ -84,28 +88,45 @@ std::string DataFilePath() {
 std::shared_ptr<const DataFileImage> ListImage() { return image; }
 
 namespace {
-// The whole file in memory, read in one go where its size stays what it was at the open;
-// a file that grows meanwhile is read to its end all the same. Bytes past the last whole
+// The whole file in memory. The size it has at the open is read in parts side by side, so
+// that several cores fill the pages of the copy; a file that grows meanwhile is read to its
+// end all the same, one cut short is read again from its start. Bytes past the last whole
 // record are counted in Bytes but not kept as a record.
 struct FileBytes {
   std::unique_ptr<ObjectRecord[], void (*)(void*)> Records{nullptr, std::free};
   size_t Bytes = 0;
+  uint8_t* At(size_t offset) { return reinterpret_cast<uint8_t*>(Records.get()) + offset; }
 };
+void MakeRoom(FileBytes& read, size_t records) {
+  std::unique_ptr<ObjectRecord[], void (*)(void*)> larger(
+      static_cast<ObjectRecord*>(platform::AllocateLarge(records * RecordSize)), std::free);
+  if (!larger) ReportOutOfMemory();
+  if (read.Bytes) std::memcpy(larger.get(), read.Records.get(), read.Bytes);
+  read.Records = std::move(larger);
+}
 FileBytes ReadWholeFile(platform::DosFile& file) {
   FileBytes read;
-  size_t capacity = static_cast<size_t>(platform::FileSize(file)) / RecordSize + 1;
+  const auto size = static_cast<size_t>(platform::FileSize(file));
+  size_t capacity = size / RecordSize + 1;
+  MakeRoom(read, capacity);
+  std::atomic<bool> failed = false, cut = false;
+  platform::InParallel(size, size_t{4} << 20, [&](size_t from, size_t to) {
+    const std::optional<size_t> got = platform::BlockReadAt(file, read.At(from), to - from, from);
+    if (!got) failed = true;
+    if (got && *got < to - from) cut = true;
+  });
+  read.Bytes = cut ? 0 : size;
   for (;;) {
-    std::unique_ptr<ObjectRecord[], void (*)(void*)> records(
-        static_cast<ObjectRecord*>(platform::AllocateLarge(capacity * RecordSize)), std::free);
-    if (!records) ReportOutOfMemory();
-    if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
-    read.Records = std::move(records);
+    if (failed) platform::RunError(platform::ioerror::DiskRead, file.Name);
     const size_t room = capacity * RecordSize - read.Bytes;
-    const size_t got = platform::BlockReadSome(
-        file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
-    read.Bytes += got;
-    if (got < room) return read;
+    const std::optional<size_t> got =
+        platform::BlockReadAt(file, read.At(read.Bytes), room, read.Bytes);
+    failed = !got;
+    if (!got) continue;
+    read.Bytes += *got;
+    if (*got < room) return read;
     capacity *= 2;
+    MakeRoom(read, capacity);
   }
 }
 }  // namespace
@@ -237,6 +258,26 @@ bool SaveDataFile(SpaceObject* head) {
   return true;
 }
 
+namespace {
+// The folder part of Path ("." for none) and its last component.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether writing Name would write File: the same file, or where File is not there, the
+// same name in the same folder once the links at Name are followed.
+bool SameFileOrPlace(const std::string& name, const std::string& file) {
+  if (platform::SameFile(name, file)) return true;
+  const std::optional<std::string> written = platform::FollowableFileBehindLinks(name);
+  if (!written) return false;
+  const auto [writtenFolder, writtenName] = FolderAndName(*written);
+  const auto [fileFolder, fileName] = FolderAndName(file);
+  return writtenName == fileName && platform::SameFile(writtenFolder, fileFolder);
+}
+}  // namespace
+
 CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   const std::string catalogue = DataFilePath();
   if (platform::SameFile(name, catalogue)) return CatalogueFile::Catalogue;
@@ -251,19 +292,26 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   }
   if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
     return CatalogueFile::Lock;
+  const std::string history = platform::WithExtension(target, HistoryExtension);
+  for (const char* beside : {"", "-wal", "-shm", "-journal"})
+    if (SameFileOrPlace(name, history + beside)) return CatalogueFile::History;
   return CatalogueFile::None;
 }
 
 void RefuseToOverwriteCatalogue(const std::string& name) {
-  if (WhatIsToTheCatalogue(name) == CatalogueFile::None) return;
+  const CatalogueFile what = WhatIsToTheCatalogue(name);
+  if (what == CatalogueFile::None) return;
   platform::IoFailure failure;
   failure.Code = platform::ioerror::AccessDenied;
   failure.FileName = name;
   failure.Errno = EACCES;
   failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
                    platform::EscapedForTerminal(name) +
-                   "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und wird "
-                   "nicht überschrieben. Das Programm wurde beendet.";
+                   (what == CatalogueFile::History
+                        ? "\": Sie gehört zum Verlauf des Katalogs und wird nicht überschrieben. "
+                        : "\": Sie ist der Katalog, eine Sicherungskopie oder die Sperrdatei und "
+                          "wird nicht überschrieben. ") +
+                   "Das Programm wurde beendet.";
   throw failure;
 }
 

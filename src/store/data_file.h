@@ -59,13 +59,19 @@ std::shared_ptr<const DataFileImage> ListImage();
 // catalogue left whole.
 bool SaveDataFile(SpaceObject* head);
 
+// The history beside the catalogue (the file a link names): NAME.db, and the files SQLite
+// keeps beside it while it works (NAME.db-wal, -shm, -journal).
+inline constexpr const char* HistoryExtension = ".db";
+
 // What the file Name is to the catalogue, compared by device and inode (so other names
-// and links count too): the catalogue itself, one of its backups, its lock, or none of them.
-enum class CatalogueFile { None, Catalogue, Backup, Lock };
+// and links count too): the catalogue itself, one of its backups, its lock, its history,
+// or none of them. The history's files count also where they are not there yet: a link
+// planted at Name that leads to their place, or their place itself.
+enum class CatalogueFile { None, Catalogue, Backup, Lock, History };
 CatalogueFile WhatIsToTheCatalogue(const std::string& name);
 // Ends in the run-time's error 5 (platform::IoFailure, with a report that says why) when
-// Name is the catalogue, a backup or the lock: what the program writes besides the
-// catalogue (the exchange file, a picture) never replaces them, under any name.
+// Name is the catalogue, a backup, the lock or the history: what the program writes besides
+// the catalogue (the exchange file, a picture) never replaces them, under any name.
 void RefuseToOverwriteCatalogue(const std::string& name);
 
 // Locks the catalogue for the rest of the run, so that a second Sternkat on it cannot write

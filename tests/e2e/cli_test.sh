@@ -347,7 +347,8 @@ calls=("--export csv Sternkat.dat" "--export exp sync/mein.dat" "--export json z
 # The history beside the catalogue (where the build has one) is kept the same way.
 if [ -e "$dir/sync/mein.db" ]; then
   kept="$kept mein.db"
-  calls+=("--export csv sync/mein.db" "--karte sync/mein.db --format png")
+  calls+=("--export csv sync/mein.db" "--karte sync/mein.db --format png"
+    "--export csv sync/mein.db-wal" "--karte sync/mein.db-shm --format svg")
 fi
 for f in $kept; do cp "$dir/sync/$f" "$dir/vorher.$f"; done
 for call in "${calls[@]}"; do

@@ -43,22 +43,29 @@ TEST_F(CoordinateIndexTest, FreshListIndexesTheHead) {
 
 TEST_F(CoordinateIndexTest, StaysExactWhileAddObjectChangesTheList) {
   // Random reports over a small cube, into a list that already holds doubles; after each
-  // step every position answers as a walk of the list does.
-  std::mt19937 random(4711);
-  std::uniform_int_distribution<int32_t> coordinate(-2, 2);
-  std::uniform_int_distribution<int> kind(0, store::KindCount - 1);
-  for (int i = 0; i < 30; ++i)
-    Append(static_cast<store::ObjectKind>(kind(random)), coordinate(random), coordinate(random),
-           coordinate(random));
-  exchange::CoordinateIndex index = BuildCoordinateIndex();
-  for (int step = 0; step < 200; ++step) {
-    exchange::AddObject(static_cast<store::ObjectKind>(kind(random)), coordinate(random),
-                        coordinate(random), coordinate(random), 1, 1, "", &index);
-    for (int32_t x = -2; x <= 2; ++x)
-      for (int32_t y = -2; y <= 2; ++y)
-        for (int32_t z = -2; z <= 2; ++z)
-          ASSERT_EQ(FindIndexedObject(index, x, y, z), store::FindObjectAt(x, y, z))
-              << "step " << step << " at " << x << "/" << y << "/" << z;
+  // step every position answers as a walk of the list does. Both ways of keeping slots:
+  // with hash bits beside the addresses, and with whole addresses (switched midway).
+  for (const bool wholeAddresses : {false, true}) {
+    SCOPED_TRACE(wholeAddresses);
+    store::FreeList();
+    store::CreateListHead();
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<int32_t> coordinate(-2, 2);
+    std::uniform_int_distribution<int> kind(0, store::KindCount - 1);
+    for (int i = 0; i < 30; ++i)
+      Append(static_cast<store::ObjectKind>(kind(random)), coordinate(random), coordinate(random),
+             coordinate(random));
+    exchange::CoordinateIndex index = BuildCoordinateIndex();
+    for (int step = 0; step < 200; ++step) {
+      if (wholeAddresses && step == 20) index.KeepWholeAddresses();
+      exchange::AddObject(static_cast<store::ObjectKind>(kind(random)), coordinate(random),
+                          coordinate(random), coordinate(random), 1, 1, "", &index);
+      for (int32_t x = -2; x <= 2; ++x)
+        for (int32_t y = -2; y <= 2; ++y)
+          for (int32_t z = -2; z <= 2; ++z)
+            ASSERT_EQ(FindIndexedObject(index, x, y, z), store::FindObjectAt(x, y, z))
+                << "step " << step << " at " << x << "/" << y << "/" << z;
+    }
   }
 }
 

@@ -59,15 +59,21 @@ TEST_F(ExchangeFileTest, AnExchangeFileThatIsTheCatalogueByAnotherNameIsNotWritt
   const std::string catalogue(48, '\x07');
   testing_support::WriteFile("Sternkat.dat", catalogue);
   testing_support::WriteFile("Sternkat.bak", catalogue + catalogue);
-  for (int way = 0; way < 3; ++way) {
+  testing_support::WriteFile("Sternkat.db", "Verlauf");
+  for (int way = 0; way < 5; ++way) {
     SCOPED_TRACE(way);
     std::filesystem::remove("sternkat.exp");
     if (way == 0) std::filesystem::create_symlink("Sternkat.dat", "sternkat.exp");
     if (way == 1) std::filesystem::create_hard_link("Sternkat.dat", "sternkat.exp");
     if (way == 2) std::filesystem::create_symlink("Sternkat.bak", "sternkat.exp");
+    if (way == 3) std::filesystem::create_symlink("Sternkat.db", "sternkat.exp");
+    // The history's log is there only while it is open; its place counts all the same.
+    if (way == 4) std::filesystem::create_symlink("Sternkat.db-wal", "sternkat.exp");
     EXPECT_EQ(ExitCodeOf([] { ExportObjects(); }), platform::ioerror::AccessDenied);
     EXPECT_EQ(testing_support::ReadFile("Sternkat.dat"), catalogue);
     EXPECT_EQ(testing_support::ReadFile("Sternkat.bak"), catalogue + catalogue);
+    EXPECT_EQ(testing_support::ReadFile("Sternkat.db"), "Verlauf");
+    EXPECT_FALSE(std::filesystem::exists("Sternkat.db-wal"));
   }
 }
 

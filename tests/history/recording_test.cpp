@@ -151,9 +151,14 @@ TEST_F(RecordingTest, HandEditsAreOneEventWithTheirEntriesInTheOrderTheyHappened
   // Deleted, it is no object first seen in the report.
   std::vector<exchange::Coordinates> fresh = history::FirstSeenSince(1);
   EXPECT_EQ(fresh.size(), 4u);  // the rows are there; the list decides what still exists
-  const auto summaries = history::Summaries();
-  EXPECT_EQ(summaries.at({12, 0, 0}).LastSource, "bericht.txt");
-  EXPECT_EQ(summaries.at({99, 0, 0}).LastSource, "von Hand");
+  const std::vector<history::PositionSummary> summaries = history::Summaries();
+  auto sourceAt = [&summaries](exchange::Coordinates at) {
+    for (const history::PositionSummary& s : summaries)
+      if (s.At == at) return s.Seen.LastSource;
+    return std::string("(keine)");
+  };
+  EXPECT_EQ(sourceAt({12, 0, 0}), "bericht.txt");
+  EXPECT_EQ(sourceAt({99, 0, 0}), "von Hand");
 }
 
 TEST_F(RecordingTest, ACatalogueChangedElsewhereIsOneEventAtTheNextStart) {
