@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <thread>
 #include <tuple>
 
 #include "history/database.h"
 #include "platform/cp437.h"
+#include "platform/parallel.h"
 
 namespace history {
 
@@ -367,7 +367,8 @@ void NewPack::WriteAlone(Database& db) {
       .Run();
   const int64_t pack = db.LastInsertedRow();
 
-  // The blocks' text, made on a few threads, each a stretch of blocks of its own.
+  // The blocks' text, made on a few threads, each a stretch of blocks of its own (encode
+  // does not throw but for want of memory, which ends the program anyway).
   const std::vector<uint32_t> sorted = SortedByPosition();
   const size_t blocks = (sorted.size() + SightingsPerBlock - 1) / SightingsPerBlock;
   std::vector<std::string> bodies(blocks);
@@ -390,14 +391,7 @@ void NewPack::WriteAlone(Database& db) {
       body += ']';
     }
   };
-  // A thread for every 64 blocks or so, at most four beside this one.
-  const size_t threads = std::min<size_t>(4, blocks / 64);
-  std::vector<std::thread> helpers;
-  const size_t share = (blocks + threads) / (threads + 1);
-  for (size_t t = 0; t < threads; ++t)
-    helpers.emplace_back(encode, share * (t + 1), std::min(blocks, share * (t + 2)));
-  encode(0, std::min(blocks, share));
-  for (std::thread& helper : helpers) helper.join();
+  platform::InParallel(blocks, 64, encode);
 
   Statement insert = db.Prepare(
       "INSERT INTO pack_blocks (pack, last_x, last_y, last_z, first_x, first_y, first_z, body) "
