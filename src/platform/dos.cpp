@@ -14,8 +14,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/parallel.h"
-
 namespace platform {
 
 namespace {
@@ -217,21 +215,18 @@ int64_t MemAvail() {
 
 int64_t MaxAvail() { return MemAvail(); }
 
+namespace {
+constexpr size_t HugePage = size_t{2} << 20;
+size_t InHugePages(size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
+}  // namespace
+
 void* AllocateLarge(size_t bytes) {
-  constexpr size_t HugePage = size_t{2} << 20, Page = 4096, PagesPerPart = 2048;
   if (bytes < HugePage) return std::malloc(bytes ? bytes : 1);
-  const size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
-  char* block = static_cast<char*>(std::aligned_alloc(HugePage, whole));
-  if (!block) return nullptr;
+  void* block = std::aligned_alloc(HugePage, InHugePages(bytes));
 #ifdef MADV_HUGEPAGE
   // Only a hint: where the system has no huge pages the block is the same, only slower.
-  (void)madvise(block, whole, MADV_HUGEPAGE);
+  if (block) (void)madvise(block, InHugePages(bytes), MADV_HUGEPAGE);
 #endif
-  // Touched from several threads at once, the pages are filled side by side instead of
-  // one fault after another when they are first written.
-  InParallel(whole / Page, PagesPerPart, [block](size_t from, size_t to) {
-    for (size_t page = from; page < to; ++page) block[page * Page] = 0;
-  });
   return block;
 }
 

@@ -146,6 +146,10 @@ void RemoveTemporaryNow();
 void ForceBackupCopiesForTesting(bool force);
 // The size of the open file in bytes, as it is now (0 for a pipe or a device).
 int64_t FileSize(DosFile& file);
+// Reads up to Count bytes from Offset on into Buffer without moving the file's position, so
+// that several threads may read parts of one file at once: how many it got (fewer only at
+// the end of the file), or nothing when the read failed. Ends nothing itself.
+std::optional<size_t> BlockReadAt(DosFile& file, void* buffer, size_t count, uint64_t offset);
 // Reads up to Count bytes and returns how many it got (fewer only at the end of the file).
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);
@@ -227,7 +231,8 @@ std::vector<std::string> TakeClosingNotes();
 
 // Memory for a large array (a file's records, a block of nodes), backed by huge pages where
 // the system offers them, so that filling a million objects costs a few dozen page faults
-// instead of tens of thousands. nullptr when there is not enough; std::free gives it back.
+// instead of tens of thousands; filled from several threads at once (platform::InParallel),
+// the pages come side by side. nullptr when there is not enough; std::free gives it back.
 void* AllocateLarge(size_t bytes);
 
 // Memory for a large table that is read and written all over: fresh zeroed pages from the

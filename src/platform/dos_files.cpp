@@ -424,6 +424,20 @@ int64_t FileSize(DosFile& file) {
   return info.st_size;
 }
 
+std::optional<size_t> BlockReadAt(DosFile& file, void* buffer, size_t count, uint64_t offset) {
+  if (!file.Handle) return std::nullopt;
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t read = pread(fileno(file.Handle), static_cast<char*>(buffer) + got, count - got,
+                               static_cast<off_t>(offset + got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return std::nullopt;
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  return got;
+}
+
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
   if (!file.Handle) RunError(ioerror::FileNotOpen, file.Name);
   size_t got = std::fread(buffer, 1, count, file.Handle);

@@ -2,6 +2,7 @@
 #include "store/data_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/exit_codes.h"
+#include "platform/parallel.h"
 #include "platform/program_dir.h"
 
 namespace store {
@@ -86,28 +88,45 @@ std::string DataFilePath() {
 std::shared_ptr<const DataFileImage> ListImage() { return image; }
 
 namespace {
-// The whole file in memory, read in one go where its size stays what it was at the open;
-// a file that grows meanwhile is read to its end all the same. Bytes past the last whole
+// The whole file in memory. The size it has at the open is read in parts side by side, so
+// that several cores fill the pages of the copy; a file that grows meanwhile is read to its
+// end all the same, one cut short is read again from its start. Bytes past the last whole
 // record are counted in Bytes but not kept as a record.
 struct FileBytes {
   std::unique_ptr<ObjectRecord[], void (*)(void*)> Records{nullptr, std::free};
   size_t Bytes = 0;
+  uint8_t* At(size_t offset) { return reinterpret_cast<uint8_t*>(Records.get()) + offset; }
 };
+void MakeRoom(FileBytes& read, size_t records) {
+  std::unique_ptr<ObjectRecord[], void (*)(void*)> larger(
+      static_cast<ObjectRecord*>(platform::AllocateLarge(records * RecordSize)), std::free);
+  if (!larger) ReportOutOfMemory();
+  if (read.Bytes) std::memcpy(larger.get(), read.Records.get(), read.Bytes);
+  read.Records = std::move(larger);
+}
 FileBytes ReadWholeFile(platform::DosFile& file) {
   FileBytes read;
-  size_t capacity = static_cast<size_t>(platform::FileSize(file)) / RecordSize + 1;
+  const auto size = static_cast<size_t>(platform::FileSize(file));
+  size_t capacity = size / RecordSize + 1;
+  MakeRoom(read, capacity);
+  std::atomic<bool> failed = false, cut = false;
+  platform::InParallel(size, size_t{4} << 20, [&](size_t from, size_t to) {
+    const std::optional<size_t> got = platform::BlockReadAt(file, read.At(from), to - from, from);
+    if (!got) failed = true;
+    if (got && *got < to - from) cut = true;
+  });
+  read.Bytes = cut ? 0 : size;
   for (;;) {
-    std::unique_ptr<ObjectRecord[], void (*)(void*)> records(
-        static_cast<ObjectRecord*>(platform::AllocateLarge(capacity * RecordSize)), std::free);
-    if (!records) ReportOutOfMemory();
-    if (read.Bytes) std::memcpy(records.get(), read.Records.get(), read.Bytes);
-    read.Records = std::move(records);
+    if (failed) platform::RunError(platform::ioerror::DiskRead, file.Name);
     const size_t room = capacity * RecordSize - read.Bytes;
-    const size_t got = platform::BlockReadSome(
-        file, reinterpret_cast<uint8_t*>(read.Records.get()) + read.Bytes, room);
-    read.Bytes += got;
-    if (got < room) return read;
+    const std::optional<size_t> got =
+        platform::BlockReadAt(file, read.At(read.Bytes), room, read.Bytes);
+    failed = !got;
+    if (!got) continue;
+    read.Bytes += *got;
+    if (*got < room) return read;
     capacity *= 2;
+    MakeRoom(read, capacity);
   }
 }
 }  // namespace
