@@ -10,6 +10,7 @@
 #include "exchange/exchange_file.h"
 #include "exchange_fixture.h"
 #include "platform/crt.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -198,6 +199,32 @@ TEST_F(ScanReportTest, PositionLinesSplitAtTheSlashes) {
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(exchange::ParsePosition(Position + c.Text), (exchange::Coordinates{c.X, c.Y, c.Z}));
+  }
+
+  // The same rule, piece by piece: each of the first two parts runs up to and including
+  // its "/" and is read as a number, Z is the rest; on random texts of the characters
+  // that matter.
+  auto pieceByPiece = [](std::string_view rest) {
+    auto take = [&rest]() -> int32_t {
+      const size_t slash = rest.find('/');
+      if (slash == std::string_view::npos) return 0;
+      const int32_t value = console::DigitsToLong(rest.substr(0, slash + 1));
+      rest.remove_prefix(slash + 1);
+      return value;
+    };
+    exchange::Coordinates c;
+    c.X = take();
+    c.Y = take();
+    c.Z = console::DigitsToLong(rest);
+    return c;
+  };
+  std::mt19937 random(437);
+  const std::string alphabet = "0123456789//--- x";
+  std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1), length(0, 24);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (size_t n = length(random); n > 0; --n) text += alphabet[letter(random)];
+    ASSERT_EQ(exchange::ParsePosition(Position + text), pieceByPiece(text)) << text;
   }
 }
 
