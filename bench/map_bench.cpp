@@ -92,6 +92,10 @@ void BM_RedrawEveryObjectOnScreen(benchmark::State& state) {
   RedrawBench(state, 1400, true, false);
 }
 
+// The same with names: the labels are drawn by one thread.
+void BM_RedrawEveryObjectOnScreenWithNames(benchmark::State& state) {
+  RedrawBench(state, 1400, true, true);
+}
 // The same crowded redraw by a given number of threads (1: the reference, one thread).
 void BM_RedrawEveryObjectOnScreenByThreads(benchmark::State& state) {
   starmap::Parallelism parallelism;
@@ -102,6 +106,7 @@ void BM_RedrawEveryObjectOnScreenByThreads(benchmark::State& state) {
 BENCHMARK(BM_RedrawPanelModeSpreadOut)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWideModeSpreadOut)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawEveryObjectOnScreen)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawEveryObjectOnScreenWithNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawEveryObjectOnScreenByThreads)
     ->ArgsProduct({{1000000}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond);

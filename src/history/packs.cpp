@@ -11,6 +11,7 @@
 
 #include "history/database.h"
 #include "platform/cp437.h"
+#include "platform/parallel.h"
 
 namespace history {
 
@@ -296,35 +297,20 @@ int64_t NextOrder(Database& db) {
 }
 
 void NewPack::Add(int64_t order, int64_t event, const ObjectState& state, Outcome what) {
-  AppendSightingJson(text_, order, event, state, what);
-  Added(order, event, state.X, state.Y, state.Z);
+  records_.push_back({order, event, state.X, state.Y, state.Z, state.PlanetsOrStars, state.Moons,
+                      state.Kind, what, state.Name});
 }
 
 void NewPack::Add(int64_t order, int64_t event, const Sighting& s, Outcome what) {
-  AppendJson(text_, order, event, {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, s.Name()},
-             what);
-  Added(order, event, s.X, s.Y, s.Z);
-}
-
-void NewPack::Added(int64_t order, int64_t event, int32_t x, int32_t y, int32_t z) {
-  ends_.push_back(static_cast<uint32_t>(text_.size()));
-  positions_.push_back({x, y, z});
-  lastOrder_ = std::max(lastOrder_, order);
-  firstEvent_ = std::min(firstEvent_, event);
-  lastEvent_ = std::max(lastEvent_, event);
-}
-
-void NewPack::Reserve(size_t sightings) {
-  text_.reserve(sightings * 32);  // what a sighting without a name takes, about
-  ends_.reserve(sightings);
-  positions_.reserve(sightings);
+  records_.push_back(
+      {order, event, s.X, s.Y, s.Z, s.PlanetsOrStars, s.Moons, s.Kind, what, s.Name()});
 }
 
 std::vector<uint32_t> NewPack::SortedByPosition() const {
-  std::vector<uint32_t> indexes(positions_.size());
+  std::vector<uint32_t> indexes(records_.size());
   for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint32_t>(i);
   int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-  for (const Position& p : positions_) {
+  for (const Record& p : records_) {
     const int32_t at[3] = {p.X, p.Y, p.Z};
     for (int axis = 0; axis < 3; ++axis) {
       low[axis] = std::min(low[axis], at[axis]);
@@ -336,7 +322,7 @@ std::vector<uint32_t> NewPack::SortedByPosition() const {
     span[axis] = static_cast<uint64_t>(static_cast<int64_t>(high[axis]) - low[axis]) + 1;
   // The positions as numbers in their order, where the box they fill has fewer than 2^64.
   if (span[1] <= UINT64_MAX / span[2] && span[0] <= UINT64_MAX / (span[1] * span[2])) {
-    std::vector<uint64_t> keys(positions_.size());
+    std::vector<uint64_t> keys(records_.size());
     auto keyOf = [&](int32_t x, int32_t y, int32_t z) {
       return ((static_cast<uint64_t>(static_cast<int64_t>(x) - low[0]) * span[1]) +
               static_cast<uint64_t>(static_cast<int64_t>(y) - low[1])) *
@@ -344,13 +330,13 @@ std::vector<uint32_t> NewPack::SortedByPosition() const {
              static_cast<uint64_t>(static_cast<int64_t>(z) - low[2]);
     };
     for (size_t i = 0; i < keys.size(); ++i)
-      keys[i] = keyOf(positions_[i].X, positions_[i].Y, positions_[i].Z);
+      keys[i] = keyOf(records_[i].X, records_[i].Y, records_[i].Z);
     RadixSort(keys, indexes, keyOf(high[0], high[1], high[2]));
     return indexes;
   }
   std::stable_sort(indexes.begin(), indexes.end(), [this](uint32_t a, uint32_t b) {
-    const Position& p = positions_[a];
-    const Position& q = positions_[b];
+    const Record& p = records_[a];
+    const Record& q = records_[b];
     return std::tie(p.X, p.Y, p.Z) < std::tie(q.X, q.Y, q.Z);
   });
   return indexes;
@@ -363,37 +349,60 @@ void NewPack::Write(Database& db) {
 }
 
 void NewPack::WriteAlone(Database& db) {
-  const auto count = static_cast<int64_t>(positions_.size());
+  int64_t lastOrder = 0, firstEvent = INT64_MAX, lastEvent = 0;
+  for (const Record& r : records_) {
+    lastOrder = std::max(lastOrder, r.Order);
+    firstEvent = std::min(firstEvent, r.Event);
+    lastEvent = std::max(lastEvent, r.Event);
+  }
+  const auto count = static_cast<int64_t>(records_.size());
   db.Prepare(
         "INSERT INTO packs (tier, sightings, last_order, first_event, last_event) "
         "VALUES (?, ?, ?, ?, ?)")
       .Bind(1, TierOf(count))
       .Bind(2, count)
-      .Bind(3, lastOrder_)
-      .Bind(4, firstEvent_)
-      .Bind(5, lastEvent_)
+      .Bind(3, lastOrder)
+      .Bind(4, firstEvent)
+      .Bind(5, lastEvent)
       .Run();
   const int64_t pack = db.LastInsertedRow();
+
+  // The blocks' text, made on a few threads, each a stretch of blocks of its own (encode
+  // does not throw but for want of memory, which ends the program anyway).
+  const std::vector<uint32_t> sorted = SortedByPosition();
+  const size_t blocks = (sorted.size() + SightingsPerBlock - 1) / SightingsPerBlock;
+  std::vector<std::string> bodies(blocks);
+  const auto encode = [&](size_t fromBlock, size_t toBlock) {
+    for (size_t b = fromBlock; b < toBlock; ++b) {
+      std::string& body = bodies[b];
+      const size_t from = b * SightingsPerBlock;
+      const size_t to = std::min(sorted.size(), from + SightingsPerBlock);
+      body.reserve((to - from) * 32);
+      body += '[';
+      for (size_t i = from; i < to; ++i) {
+        if (i > from) body += ',';
+        // The records are read in the order of their positions, all over the array: the
+        // next few are asked for ahead, so that their cache misses overlap.
+        if (i + 8 < sorted.size()) __builtin_prefetch(&records_[sorted[i + 8]]);
+        const Record& r = records_[sorted[i]];
+        AppendJson(body, r.Order, r.Event,
+                   {r.X, r.Y, r.Z, r.Kind, r.PlanetsOrStars, r.Moons, r.Name}, r.What);
+      }
+      body += ']';
+    }
+  };
+  platform::InParallel(blocks, 64, encode);
+
   Statement insert = db.Prepare(
       "INSERT INTO pack_blocks (pack, last_x, last_y, last_z, first_x, first_y, first_z, body) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  const std::vector<uint32_t> sorted = SortedByPosition();
-  std::string body;
-  for (size_t from = 0; from < sorted.size(); from += SightingsPerBlock) {
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t from = b * SightingsPerBlock;
     const size_t to = std::min(sorted.size(), from + SightingsPerBlock);
-    body.clear();
-    body += '[';
-    for (size_t i = from; i < to; ++i) {
-      if (i > from) body += ',';
-      const uint32_t index = sorted[i];
-      const uint32_t begin = index ? ends_[index - 1] : 0;
-      body.append(text_, begin, ends_[index] - begin);
-    }
-    body += ']';
-    const Position& first = positions_[sorted[from]];
-    const Position& last = positions_[sorted[to - 1]];
+    const Record& first = records_[sorted[from]];
+    const Record& last = records_[sorted[to - 1]];
     insert.Bind(1, pack).Bind(2, last.X).Bind(3, last.Y).Bind(4, last.Z);
-    insert.Bind(5, first.X).Bind(6, first.Y).Bind(7, first.Z).BindLasting(8, body).Run();
+    insert.Bind(5, first.X).Bind(6, first.Y).Bind(7, first.Z).BindLasting(8, bodies[b]).Run();
   }
 }
 

@@ -48,36 +48,37 @@ int TierOf(int64_t sightings);
 // The order the next sighting gets: one past the newest.
 int64_t NextOrder(Database& db);
 
-// A pack being made: the sightings are told in the order they happened, each put into its
-// JSON text at once; Write sorts the texts by position (a radix sort of the positions
-// where they fit in 64 bits, as they do in any real catalogue) and writes the blocks.
+// A pack being made: the sightings are told in the order they happened; Write sorts them
+// by position (a radix sort of the positions where they fit in 64 bits, as they do in any
+// real catalogue), puts the blocks into their JSON text on a few threads at once, and
+// writes them. A name is kept as a view: what holds it must outlive Write.
 class NewPack {
  public:
   void Add(int64_t order, int64_t event, const ObjectState& state, Outcome what);
   // The same for an import's sighting, without an ObjectState made for it.
   void Add(int64_t order, int64_t event, const Sighting& sighting, Outcome what);
-  bool Empty() const { return positions_.empty(); }
+  bool Empty() const { return records_.empty(); }
   // Room for this many sightings in all.
-  void Reserve(size_t sightings);
+  void Reserve(size_t sightings) { records_.reserve(sightings); }
   // Writes the pack, then merges the tiers that have become full.
   void Write(Database& db);
   // Writes the pack alone.
   void WriteAlone(Database& db);
 
  private:
-  struct Position {
+  struct Record {
+    int64_t Order, Event;
     int32_t X, Y, Z;
+    int16_t PlanetsOrStars, Moons;
+    store::ObjectKind Kind;
+    Outcome What;
+    std::string_view Name;  // code page 437
   };
-  // Notes the sighting whose text was just appended.
-  void Added(int64_t order, int64_t event, int32_t x, int32_t y, int32_t z);
   // The sightings' indexes in the order of their positions, each position's in the order
   // they happened.
   std::vector<uint32_t> SortedByPosition() const;
 
-  std::string text_;            // the sightings' JSON, one after the other
-  std::vector<uint32_t> ends_;  // where each one's text ends
-  std::vector<Position> positions_;
-  int64_t lastOrder_ = 0, firstEvent_ = INT64_MAX, lastEvent_ = 0;
+  std::vector<Record> records_;
 };
 
 // Writes the sightings (their Order set) as one new pack, then merges the tiers that have

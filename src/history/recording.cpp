@@ -326,6 +326,13 @@ void RenewStamp() {
 
 // Opens the history for writing; none, with a warning, where it cannot.
 std::unique_ptr<Database> OpenForWriting(std::string_view notRecorded) {
+  // A new history gets the catalogue's permission bits, as the catalogue's own save keeps
+  // them: made under a narrow umask in a folder shared with others, it would otherwise be
+  // of no use to the other players of the same catalogue. SQLite gives its log and index
+  // the bits of the file.
+  const std::string path = DatabasePath();
+  if (!platform::RegularFileExists(path))
+    platform::CreateFileLike(path, platform::FileBehindLinks(store::DataFilePath()));
   try {
     std::unique_ptr<Database> db = Database::Open(DatabasePath(), Database::Purpose::Writing);
     if (!db->MovedAside.empty()) WarnMovedAside(db->MovedAside);

@@ -73,13 +73,14 @@ bool CutToScreenBox(double& x1, double& y1, double& x2, double& y2) {
   return true;
 }
 
-// Bresenham's line, both ends included; pixels off the screen are dropped.
-void PlotLine(int x1, int y1, int x2, int y2, uint8_t color) {
+// Bresenham's line, both ends included, each pixel handed to Write.
+template <class Write>
+void PlotLineWith(int x1, int y1, int x2, int y2, Write write) {
   int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    WritePixel(x1, y1, color);
+    write(x1, y1);
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -91,6 +92,11 @@ void PlotLine(int x1, int y1, int x2, int y2, uint8_t color) {
       y1 += sy;
     }
   }
+}
+
+// Pixels off the screen are dropped.
+void PlotLine(int x1, int y1, int x2, int y2, uint8_t color) {
+  PlotLineWith(x1, y1, x2, y2, [color](int x, int y) { WritePixel(x, y, color); });
 }
 
 bool Far(int v, int limit) { return v < -FarOut || v > limit + FarOut; }
@@ -111,8 +117,10 @@ const char* GlyphOf(uint8_t ch) {
 
 int Scaled(int units) { return units * textMagnification / 4; }
 
-// Draws one glyph with its cell's top-left corner at (X, Y); returns its advance in units.
-int DrawGlyph(int x, int y, const char* glyph) {
+// Draws one glyph with its cell's top-left corner at (X, Y), each stroke through Stroke
+// (from, to); returns its advance in units.
+template <class Stroke>
+int DrawGlyph(int x, int y, const char* glyph, Stroke stroke) {
   int advance = Base36(glyph[0]);
   const char* p = glyph + 1;
   while (*p) {
@@ -122,9 +130,7 @@ int DrawGlyph(int x, int y, const char* glyph) {
     while (p[0] && p[0] != ' ' && p[1]) {
       int nx = x + Scaled(Base36(p[0])), ny = y + Scaled(Base36(p[1]));
       // A polyline of one point is a dot.
-      const int fromX = first ? nx : px, fromY = first ? ny : py;
-      PlotLine(fromX, fromY, nx, ny, drawColor);
-      if (recorder && recorder->WantsStrokes()) recorder->Line(fromX, fromY, nx, ny, drawColor);
+      stroke(first ? nx : px, first ? ny : py, nx, ny);
       first = false;
       px = nx;
       py = ny;
@@ -136,6 +142,19 @@ int DrawGlyph(int x, int y, const char* glyph) {
 }
 
 bool StrokedTextSelected() { return textFont == SmallFont && registeredFont != nullptr; }
+
+// Draws Text with its top-left corner at (X, Y) as OutTextXY does, each stroke through
+// Stroke.
+template <class Stroke>
+void DrawText(int x, int y, std::string_view text, Stroke stroke) {
+  int units = 0;
+  for (char c : text) {
+    // Characters wholly right of the screen leave nothing; stop there.
+    int left = x + Scaled(units);
+    if (left >= GraphicsWidth) break;
+    units += DrawGlyph(left, y, GlyphOf(static_cast<uint8_t>(c)), stroke);
+  }
+}
 }  // namespace
 
 int RegisterGraphDriver(const void* block) {
@@ -274,13 +293,22 @@ void OutTextXY(int x, int y, std::string_view text) {
   if (!StrokedTextSelected()) return;
   if (y >= GraphicsHeight || y + TextHeight() < 0) return;
   if (recorder) recorder->Text(x, y, text, TextHeight(), drawColor);
-  int units = 0;
-  for (char c : text) {
-    // Characters wholly right of the screen leave nothing; stop there.
-    int left = x + Scaled(units);
-    if (left >= GraphicsWidth) break;
-    units += DrawGlyph(left, y, GlyphOf(static_cast<uint8_t>(c)));
-  }
+  DrawText(x, y, text, [](int x1, int y1, int x2, int y2) {
+    PlotLine(x1, y1, x2, y2, drawColor);
+    if (recorder && recorder->WantsStrokes()) recorder->Line(x1, y1, x2, y2, drawColor);
+  });
+}
+
+void PutTextInRows(int x, int y, std::string_view text, uint8_t color, int firstRow, int endRow) {
+  if (!StrokedTextSelected()) return;
+  if (y >= GraphicsHeight || y + TextHeight() < 0) return;
+  uint8_t* const batch = detail::pixelBatch;
+  auto write = [batch, color, firstRow, endRow](int px, int py) {
+    if (px >= 0 && px < GraphicsWidth && py >= firstRow && py < endRow)
+      batch[static_cast<size_t>(py) * GraphicsWidth + static_cast<size_t>(px)] = color;
+  };
+  DrawText(x, y, text,
+           [&write](int x1, int y1, int x2, int y2) { PlotLineWith(x1, y1, x2, y2, write); });
 }
 
 int TextWidth(std::string_view text) {
@@ -288,6 +316,23 @@ int TextWidth(std::string_view text) {
   int units = 0;
   for (char c : text) units += Base36(GlyphOf(static_cast<uint8_t>(c))[0]);
   return Scaled(units);
+}
+
+int TextReach() {
+  if (!StrokedTextSelected()) return 0;
+  int deepest = 0;
+  for (int c = 0; c < 256; ++c) {
+    const char* p = GlyphOf(static_cast<uint8_t>(c)) + 1;
+    // Every second digit of a point is its row; blanks separate the polylines.
+    for (int digit = 0; *p; ++p) {
+      if (*p == ' ') {
+        digit = 0;
+        continue;
+      }
+      if (digit++ % 2 == 1) deepest = std::max(deepest, Base36(*p));
+    }
+  }
+  return Scaled(deepest);
 }
 
 int TextHeight() {

@@ -80,6 +80,8 @@ void SetTextStyle(int font, int direction, int magnification);
 void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight();
+// The most rows below a text's top that any glyph of the font reaches.
+int TextReach();
 
 // The symbols of the star map's objects, as a recorder learns of them.
 enum class SymbolKind : uint8_t {
@@ -209,6 +211,9 @@ inline bool StampsGoIntoTheBatch() {
 // picture is then the one that putting all of them down in order on one thread gives.
 void PutStampsInRows(std::span<const Stamp> stamps, std::span<const PlacedStamp> placed,
                      int firstRow, int endRow);
+// Writes Text into the open batch as OutTextXY draws it in Color, but only its pixels in
+// rows FirstRow to EndRow - 1, as PutStampsInRows does for stamps.
+void PutTextInRows(int x, int y, std::string_view text, uint8_t color, int firstRow, int endRow);
 
 // Puts the stamp down around (X, Y). A recorder that wants strokes gets the drawing made
 // there (Draw runs, and leaves its colour selected); one that keeps symbols whole is told

@@ -1,6 +1,7 @@
 // The program's own folder and the read-only file test.
 #include "platform/program_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,19 @@ std::string FileStamp(const std::string& name) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
          std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
          std::to_string(info.st_mtim.tv_nsec);
+}
+
+bool CreateFileLike(const std::string& name, const std::string& model) {
+  struct stat data {};
+  if (stat(model.c_str(), &data) != 0 || !S_ISREG(data.st_mode)) return false;
+  const mode_t mode = data.st_mode & 0666;
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  if (fchown(fd, data.st_uid, data.st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), data.st_gid);
+  (void)fchmod(fd, mode);  // the umask narrows only what open makes
+  close(fd);
+  return true;
 }
 
 bool FileReadable(const std::string& name) {

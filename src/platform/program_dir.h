@@ -20,5 +20,10 @@ bool RegularFileExists(const std::string& name);
 // What tells one version of a file from another without reading it: device, inode, size
 // and the time of its last change to the nanosecond, as one text; "" for no such file.
 std::string FileStamp(const std::string& name);
+// Creates Name, empty, with the permission bits (read and write) and, where the process may
+// hand them on, the owner and group of the regular file Model, whatever the umask, so that
+// whoever may use Model may use Name too. False when Name exists already or cannot be made
+// (or Model is no regular file: nothing is made then).
+bool CreateFileLike(const std::string& name, const std::string& model);
 
 }  // namespace platform

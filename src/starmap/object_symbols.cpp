@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,12 +270,11 @@ struct ObjectDrawing {
         projectX(originX, v.DX, 1),
         projectZ(originY, v.DZ, -1),
         stamps(Stamps()) {}
-  // Draws the entry's object, its symbol through Put (stamp, x, y), and sets White when a
-  // symbol left white selected; ObjectOf gives the object itself, for labels.
-  template <class ObjectOf, class Put>
-  void Draw(const MapObjects::Entry& p, ObjectOf objectOf, Put put, bool& white) const;
-  // Whether the view labels the objects it draws, which only one thread can draw.
-  bool Labels() const { return view.ShowNames && view.KindVisible[store::KindPS]; }
+  // Draws the entry's object through Sink: a symbol with Stamp(stamp, x, y), a labelled
+  // planetary system with Label(object, x, y). Sets White when the drawing leaves white
+  // selected; ObjectOf gives the object itself, for labels.
+  template <class ObjectOf, class Sink>
+  void Draw(const MapObjects::Entry& p, ObjectOf objectOf, Sink& sink, bool& white) const;
 
   const View& view;
   // Signed 32-bit comparisons of the window test; the bounds wrap like the coordinates.
@@ -283,8 +283,8 @@ struct ObjectDrawing {
   const std::array<platform::Stamp, StampCount>& stamps;
 };
 
-template <class ObjectOf, class Put>
-void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf, Put put,
+template <class ObjectOf, class Sink>
+void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf, Sink& sink,
                          bool& white) const {
   // Objects without a symbol (a star system of 0 or more than 4 stars, a stored kind
   // outside 0..8) draw nothing whatever the view.
@@ -310,16 +310,23 @@ void ObjectDrawing::Draw(const MapObjects::Entry& p, ObjectOf objectOf, Put put,
     if (!ReachesColumns(sx, half)) return;
   }
   const int x = static_cast<int>(sx), y = static_cast<int>(sy);
-  if (labelled) {
-    const store::SpaceObject& o = objectOf();
-    DrawPlanetSystem(x, y, o.Name, static_cast<uint8_t>(o.PlanetsOrStars),
-                     static_cast<uint8_t>(o.Moons), true);
-    return;
-  }
-  put(static_cast<uint8_t>(p.Symbol), x, y);
   // Every symbol but the star systems' leaves the drawing colour white.
   if (kind != store::KindOP) white = true;
+  if (labelled)
+    sink.Label(objectOf(), x, y);
+  else
+    sink.Stamp(static_cast<uint8_t>(p.Symbol), x, y);
 }
+
+// Draws what ObjectDrawing gives it on the screen, as it comes.
+struct DirectDrawing {
+  void Stamp(uint8_t stamp, int x, int y) const { platform::PutStamp(stamps[stamp], x, y); }
+  static void Label(const store::SpaceObject& o, int x, int y) {
+    DrawPlanetSystem(x, y, o.Name, static_cast<uint8_t>(o.PlanetsOrStars),
+                     static_cast<uint8_t>(o.Moons), true);
+  }
+  const std::array<platform::Stamp, StampCount>& stamps;
+};
 
 MapObjects::Entry EntryOf(const store::SpaceObject& p, uint32_t position) {
   return {p.X, p.Z, position, p.Kind,
@@ -394,10 +401,13 @@ struct ParallelDrawing {
   WorkerPool Pool;
   const int Bands;
   std::array<uint8_t, platform::GraphicsHeight> BandOfRow{};
-  // What of a slice reaches one band. Each on cache lines of its own, as the threads
-  // write their slices' at the same time.
+  // What of a slice reaches one band, in list order: stamps, and labelled planetary
+  // systems, each marked with LabelMark in Placed and named in Labelled. Each on cache
+  // lines of its own, as the threads write their slices' at the same time.
+  static constexpr uint8_t LabelMark = 255;
   struct alignas(64) Bin {
-    std::vector<platform::PlacedStamp> Stamps;
+    std::vector<platform::PlacedStamp> Placed;
+    std::vector<const store::SpaceObject*> Labelled;
   };
   struct alignas(64) Slice {
     std::vector<Bin> ByBand;
@@ -446,6 +456,69 @@ MapObjects IndexObjects(const store::SpaceObject* head, const Parallelism& paral
 namespace {
 
 // Draws Candidate(0) to Candidate(Count - 1) in that order, each an entry or none.
+// A planetary system with its labels, in a band's rows only: its symbol, its name below and
+// its counts above, as DrawPlanetSystem draws them.
+void PutLabelledInRows(const ObjectDrawing& drawing, const store::SpaceObject& o, int x, int y,
+                       int firstRow, int endRow) {
+  const platform::PlacedStamp symbol{static_cast<int16_t>(x), static_cast<int16_t>(y), StampPS};
+  platform::PutStampsInRows(drawing.stamps, {&symbol, 1}, firstRow, endRow);
+  const std::string counts =
+      CountsLabel(static_cast<uint8_t>(o.PlanetsOrStars), static_cast<uint8_t>(o.Moons));
+  platform::PutTextInRows(x - platform::TextWidth(o.Name) / 2, y + 6, o.Name, White, firstRow,
+                          endRow);
+  platform::PutTextInRows(x - platform::TextWidth(counts) / 2, y - 12, counts, White, firstRow,
+                          endRow);
+}
+
+// Sorts what ObjectDrawing gives it into a slice's bins of the bands it reaches.
+struct BinnedDrawing {
+  void Stamp(uint8_t stamp, int x, int y) const {
+    const platform::Stamp& pixels = drawing.stamps[stamp];
+    Add({static_cast<int16_t>(x), static_cast<int16_t>(y), stamp}, y + pixels.Top(),
+        y + pixels.Bottom(), nullptr);
+  }
+  void Label(const store::SpaceObject& o, int x, int y) const {
+    Add({static_cast<int16_t>(x), static_cast<int16_t>(y), ParallelDrawing::LabelMark},
+        y - LabelAbove, y + 6 + textReach, &o);
+  }
+  // Placed reaches the rows Top to Bottom; a label is Labelled's.
+  void Add(const platform::PlacedStamp& placed, int top, int bottom,
+           const store::SpaceObject* labelled) const {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, platform::GraphicsHeight - 1);
+    if (top > bottom) return;  // wholly above or below the screen
+    const int last = parallel.BandOfRow[static_cast<size_t>(bottom)];
+    for (int b = parallel.BandOfRow[static_cast<size_t>(top)]; b <= last; ++b) {
+      ParallelDrawing::Bin& bin = slice.ByBand[static_cast<size_t>(b)];
+      bin.Placed.push_back(placed);
+      if (labelled) bin.Labelled.push_back(labelled);
+    }
+  }
+  const ObjectDrawing& drawing;
+  const ParallelDrawing& parallel;
+  ParallelDrawing::Slice& slice;
+  const int textReach;
+};
+
+// Puts down what a slice's bin holds, in its order, in the rows First to End - 1.
+void PutBinInRows(const ObjectDrawing& drawing, const ParallelDrawing::Bin& bin, int firstRow,
+                  int endRow) {
+  const std::span<const platform::PlacedStamp> placed = bin.Placed;
+  if (bin.Labelled.empty()) {
+    platform::PutStampsInRows(drawing.stamps, placed, firstRow, endRow);
+    return;
+  }
+  size_t from = 0, label = 0;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].Index != ParallelDrawing::LabelMark) continue;
+    platform::PutStampsInRows(drawing.stamps, placed.subspan(from, i - from), firstRow, endRow);
+    PutLabelledInRows(drawing, *bin.Labelled[label++], placed[i].X, placed[i].Y, firstRow, endRow);
+    from = i + 1;
+  }
+  platform::PutStampsInRows(drawing.stamps, placed.subspan(from), firstRow, endRow);
+}
+
+// Draws Candidate(0) to Candidate(Count - 1) in that order, each an entry or none.
 template <class Candidate>
 void DrawCandidates(const MapObjects& objects, const ObjectDrawing& drawing, size_t count,
                     Candidate candidate) {
@@ -454,42 +527,32 @@ void DrawCandidates(const MapObjects& objects, const ObjectDrawing& drawing, siz
     return [&objects, &p]() -> const store::SpaceObject& { return *objects.Objects[p.Position]; };
   };
   ParallelDrawing* const parallel = objects.Parallel.get();
-  if (!parallel || count < objects.ParallelFrom || drawing.Labels() ||
-      !platform::StampsGoIntoTheBatch()) {
-    auto put = [&drawing](uint8_t stamp, int x, int y) {
-      platform::PutStamp(drawing.stamps[stamp], x, y);
-    };
+  if (!parallel || count < objects.ParallelFrom || !platform::StampsGoIntoTheBatch()) {
+    DirectDrawing direct{drawing.stamps};
     for (size_t i = 0; i < count; ++i)
-      if (const MapObjects::Entry* p = candidate(i)) drawing.Draw(*p, objectOf(*p), put, white);
+      if (const MapObjects::Entry* p = candidate(i)) drawing.Draw(*p, objectOf(*p), direct, white);
     if (white) platform::SetColor(White);
     return;
   }
+  const int textReach = platform::TextReach();
   const size_t slices = parallel->Slices.size();
   parallel->Pool.Run(slices, [&](size_t s) {
     ParallelDrawing::Slice& slice = parallel->Slices[s];
-    for (ParallelDrawing::Bin& band : slice.ByBand) band.Stamps.clear();
+    for (ParallelDrawing::Bin& bin : slice.ByBand) {
+      bin.Placed.clear();
+      bin.Labelled.clear();
+    }
     slice.White = false;
-    auto put = [&](uint8_t stamp, int x, int y) {
-      const platform::Stamp& pixels = drawing.stamps[stamp];
-      const int top = std::max(y + pixels.Top(), 0);
-      const int bottom = std::min(y + pixels.Bottom(), platform::GraphicsHeight - 1);
-      if (top > bottom) return;  // wholly above or below the screen
-      // On the screen or just off it (-5 .. 644), so within 16 bits.
-      const platform::PlacedStamp placed{static_cast<int16_t>(x), static_cast<int16_t>(y), stamp};
-      const int last = parallel->BandOfRow[static_cast<size_t>(bottom)];
-      for (int b = parallel->BandOfRow[static_cast<size_t>(top)]; b <= last; ++b)
-        slice.ByBand[static_cast<size_t>(b)].Stamps.push_back(placed);
-    };
+    BinnedDrawing binned{drawing, *parallel, slice, textReach};
     const size_t end = count * (s + 1) / slices;
     for (size_t i = count * s / slices; i < end; ++i)
       if (const MapObjects::Entry* p = candidate(i))
-        drawing.Draw(*p, objectOf(*p), put, slice.White);
+        drawing.Draw(*p, objectOf(*p), binned, slice.White);
   });
   parallel->Pool.Run(static_cast<size_t>(parallel->Bands), [&](size_t band) {
     const int b = static_cast<int>(band);
     for (const ParallelDrawing::Slice& slice : parallel->Slices)
-      platform::PutStampsInRows(drawing.stamps, slice.ByBand[band].Stamps, parallel->BandStart(b),
-                                parallel->BandStart(b + 1));
+      PutBinInRows(drawing, slice.ByBand[band], parallel->BandStart(b), parallel->BandStart(b + 1));
   });
   for (const ParallelDrawing::Slice& slice : parallel->Slices) white = white || slice.White;
   if (white) platform::SetColor(White);
@@ -513,14 +576,11 @@ void DrawObjects(const MapObjects& objects, const View& view, int x0, int y0) {
     const store::SpaceObject* p = objects.Head;
     MapObjects::Entry entry;
     bool white = false;
+    DirectDrawing direct{drawing.stamps};
     for (; p; p = p->Next) {
       entry = EntryOf(*p, 0);
       drawing.Draw(
-          entry, [p]() -> const store::SpaceObject& { return *p; },
-          [&drawing](uint8_t stamp, int x, int y) {
-            platform::PutStamp(drawing.stamps[stamp], x, y);
-          },
-          white);
+          entry, [p]() -> const store::SpaceObject& { return *p; }, direct, white);
     }
     if (white) platform::SetColor(White);
     return;

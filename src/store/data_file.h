@@ -40,8 +40,8 @@ bool LoadDataFile(SpaceObject* head);
 // reading the file again, and the history keeps them as its session's start instead of a
 // copy of its own.
 struct DataFileImage {
-  std::span<const ObjectRecord> Records;   // in the file's order
-  std::string Stamp;                       // platform::FileStamp of the data file
+  std::span<const ObjectRecord> Records;  // in the file's order
+  std::string Stamp;                      // platform::FileStamp of the data file
   std::unique_ptr<ObjectRecord[], void (*)(void*)> Memory{nullptr, std::free};  // Records' place
 };
 // The image of the list: set by a LoadDataFile into the empty ListHead, kept by a save that

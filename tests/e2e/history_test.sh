@@ -95,6 +95,17 @@ time.sleep(4)' "$dir/Sternkat.db" &
   check "$trouble history: agrees again after the next command" agree "$dir"
 done
 
+# A history begun under a narrow umask in a folder shared by a group gets the catalogue's
+# permission bits, as the catalogue keeps its own, so that the others can record too.
+dir=$(new_folder)
+cp "$E2E_DATA/Sternkat.dat" "$E2E_DATA/report.txt" "$dir/"
+chmod 0664 "$dir/Sternkat.dat"
+(cd "$dir" && umask 077 && "$E2E_BINARY" --import report.txt > /dev/null 2> err.txt)
+check "umask 077: the catalogue keeps its bits" [ "$(stat -c %a "$dir/Sternkat.dat")" = 664 ]
+check "umask 077: the new history has the catalogue's bits ($(stat -c %a "$dir/Sternkat.db"))" \
+  [ "$(stat -c %a "$dir/Sternkat.db")" = 664 ]
+check "umask 077: and was recorded" agree "$dir"
+
 # kill -9 in the middle of imports with history: afterwards the catalogue and the history
 # agree, or the next command records the difference.
 dir=$(new_folder)

@@ -305,7 +305,9 @@ TEST_F(DrawObjectsTest, ThreadsDrawWhatOneThreadDraws) {
     p->X = at(random);
     p->Z = at(random);
     p->PlanetsOrStars = static_cast<int16_t>(random() % 6);
-    if (p->Kind == store::KindPS) p->Name = "P" + std::to_string(i);
+    // Names of every character, so that the glyphs reaching furthest down are among them.
+    if (p->Kind == store::KindPS)
+      p->Name = {static_cast<char>(32 + i % 224), static_cast<char>(32 + i * 7 % 224), 'g'};
   }
   const struct {
     int32_t Cx, Cz, D;

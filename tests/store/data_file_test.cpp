@@ -254,6 +254,15 @@ TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
          store::DeleteObject(p);
        }},
       {"two swapped", [] { std::swap(ListHead->Next->X, ListHead->Next->Next->X); }},
+      {"two in another order, each node keeping its record",
+       [] {
+         SpaceObject* second = ListHead->Next->Next;
+         const SpaceObject moved = *second;
+         store::DeleteObject(second);  // now on the third, behind which it is made again
+         store::NewObject(second);
+         second->X = moved.X, second->Y = moved.Y, second->Z = moved.Z, second->Kind = moved.Kind;
+         store::SetKindFields(*second, moved.PlanetsOrStars, moved.Moons, moved.Name);
+       }},
       {"the file grown elsewhere",
        [] { WriteBytes("Sternkat.dat", ReadBytes("Sternkat.dat") + std::string(48, 0)); }},
       {"the file replaced elsewhere by one of the same size",
@@ -271,6 +280,7 @@ TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
       ListHead->Next = nullptr;
       Append(store::KindUS, 1, 1, 1);
       Append(store::KindBH, 2, 2, 2);
+      Append(store::KindSN, 3, 3, 3);
       const auto pick = [&random](int n) {
         return static_cast<int>(random() % static_cast<unsigned>(n));
       };
@@ -281,8 +291,8 @@ TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
                       std::string(static_cast<size_t>(pick(31)), 'a'));
       }
       store::SaveDataFile(ListHead);
-      store::FreeObjects(ListHead);
-      ListHead->Next = nullptr;
+      // As a start loads it: into a new list, every node of the load in use.
+      store::CreateListHead();
       store::LoadDataFile(ListHead);
       ASSERT_NE(store::ListImage(), nullptr) << edit.What;
       edit.Edit();
