@@ -134,7 +134,32 @@ FileBytes ReadWholeFile(platform::DosFile& file) {
 }
 }  // namespace
 
-bool LoadDataFile(SpaceObject* head) {
+namespace {
+// Reads the file in parts of a few megabytes, each made into nodes behind the last before
+// the next is read. Bytes past the last whole record end in the read error, after the
+// complete records before them have been taken.
+void LoadInParts(platform::DosFile& file, SpaceObject* head) {
+  constexpr size_t PartRecords = 65536;
+  ReserveObjects(static_cast<size_t>(platform::FileSize(file)) / RecordSize);
+  std::vector<ObjectRecord> part(PartRecords);
+  SpaceObject* last = head;
+  for (;;) {
+    const size_t got = platform::BlockReadSome(file, part.data(), RecordSize * PartRecords);
+    const size_t records = got / RecordSize;
+    const bool sideBySide = InsertObjects(
+        last, records, [&part](size_t i, SpaceObject& object) { RecordToObject(part[i], object); });
+    if (records > 0 && sideBySide) {
+      last = last->Next + (records - 1);
+    } else {
+      for (size_t i = 0; i < records; ++i) last = last->Next;
+    }
+    if (got % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);
+    if (got < RecordSize * PartRecords) return;
+  }
+}
+}  // namespace
+
+bool LoadDataFile(SpaceObject* head, bool keepImage) {
   const std::string name = DataFilePath();
   image.reset();
   loadedNodes = nullptr;
@@ -146,6 +171,11 @@ bool LoadDataFile(SpaceObject* head) {
   loaded->Stamp = platform::FileStamp(name);
   platform::DosFile file;
   platform::ResetBinary(file, name);
+  if (!keepImage) {
+    LoadInParts(file, head);
+    platform::Close(file);
+    return true;
+  }
   FileBytes read = ReadWholeFile(file);
   const size_t records = read.Bytes / RecordSize;
   const bool sideBySide = InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {

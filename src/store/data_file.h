@@ -33,8 +33,10 @@ void SetDataFilePath(const std::string& path);
 std::string DataFilePath();
 
 // Appends the catalogue's objects behind Head. False, with the list left alone, when
-// there is no data file to read.
-bool LoadDataFile(SpaceObject* head);
+// there is no data file to read. KeepImage false: the run will not save (a command that
+// only reads), so the file is read in parts and its records are not kept (ListImage stays
+// none); memory then grows only with the list.
+bool LoadDataFile(SpaceObject* head, bool keepImage = true);
 // The data file's records as a load read them, and the file's stamp then: while the file has
 // that stamp it holds these records, so the save compares the list with them instead of
 // reading the file again, and the history keeps them as its session's start instead of a

@@ -215,6 +215,8 @@ bool InsertObjects(SpaceObject* p, size_t count,
   return true;
 }
 
+void ReserveObjects(size_t count) { nodes.Reserve(count); }
+
 bool AreObjectsInUse(const SpaceObject* first, size_t count) { return nodes.InUse(first, count); }
 
 InsertBatch::InsertBatch() { ++openBatches; }

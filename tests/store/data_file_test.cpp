@@ -133,10 +133,44 @@ TEST_F(DataFileTest, SaveThroughALinkWritesTheFileItPointsAt) {
 }
 
 TEST_F(DataFileTest, IncompleteLastRecordStopsWithError100AfterTheCompleteOnes) {
-  WriteBytes("Sternkat.dat", std::string(100, '\0'));
-  EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 100);
-  EXPECT_EQ(Count(), 2u);
-  EXPECT_EQ(fs::file_size("Sternkat.dat"), 100u);
+  // Read whole (for a run that saves) and in parts (for one that only reads), past the end
+  // of a part too.
+  for (bool keepImage : {true, false}) {
+    for (size_t records : {size_t{2}, size_t{65536 + 3}}) {
+      store::CreateListHead();
+      WriteBytes("Sternkat.dat", std::string(records * store::RecordSize + 4, '\0'));
+      EXPECT_EQ(ExitCodeOf([=] { store::LoadDataFile(ListHead, keepImage); }), 100);
+      EXPECT_EQ(Count(), records) << keepImage;
+      EXPECT_EQ(fs::file_size("Sternkat.dat"), records * store::RecordSize + 4);
+    }
+  }
+}
+
+// A load in parts gives the list a load of the whole file gives, and keeps no records.
+TEST_F(DataFileTest, ALoadInPartsGivesTheSameList) {
+  store::InsertObjects(ListHead, 150001, [](size_t i, SpaceObject& o) {
+    o.X = static_cast<int32_t>(i);
+    o.Kind = static_cast<store::ObjectKind>(i % 10);
+    store::SetKindFields(o, static_cast<int16_t>(i % 7), 3, std::string(i % 31, 'n'));
+  });
+  store::SaveDataFile(ListHead);
+  const auto listed = [] {
+    std::string all;
+    for (SpaceObject* p = ListHead->Next; p; p = p->Next) {
+      store::ObjectRecord r{};
+      store::ObjectToRecord(*p, r);
+      all.append(r.begin(), r.end()).append(std::to_string(p->Number));
+    }
+    return all;
+  };
+  store::CreateListHead();
+  store::LoadDataFile(ListHead, false);
+  EXPECT_EQ(store::ListImage(), nullptr);
+  const std::string inParts = listed();
+  store::CreateListHead();
+  store::LoadDataFile(ListHead, true);
+  EXPECT_NE(store::ListImage(), nullptr);
+  EXPECT_EQ(listed(), inParts);
 }
 
 TEST_F(DataFileTest, SaveThatCannotReplaceTheFileKeepsTheOldData) {
