@@ -124,17 +124,16 @@ int RunNewObjects(const CommandLine& line) {
   if (since != INT64_MAX) fresh = history::FirstSeenSince(since);
   ReportHistoryWarnings();
   OutputStream out("");
-  WriteListTable(store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
-                 [&fresh](const store::SpaceObject& p) {
-                   const auto key = std::tie(p.X, p.Y, p.Z);
-                   const auto found =
-                       std::lower_bound(fresh.begin(), fresh.end(), key,
-                                        [](const exchange::Coordinates& c, const auto& at) {
-                                          return std::tie(c.X, c.Y, c.Z) < at;
-                                        });
-                   return p.Prev && found != fresh.end() &&
-                          std::tie(found->X, found->Y, found->Z) == key;
-                 });
+  WriteListTable(
+      store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
+      [&fresh](const store::SpaceObject& p) {
+        const auto key = std::tie(p.X, p.Y, p.Z);
+        const auto found = std::lower_bound(fresh.begin(), fresh.end(), key,
+                                            [](const exchange::Coordinates& c, const auto& at) {
+                                              return std::tie(c.X, c.Y, c.Z) < at;
+                                            });
+        return p.Prev && found != fresh.end() && std::tie(found->X, found->Y, found->Z) == key;
+      });
   out.Finish();
   return 0;
 }

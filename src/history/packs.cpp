@@ -44,8 +44,7 @@ struct Fields {
   std::string_view Name;  // code page 437
 };
 
-void AppendJson(std::string& out, int64_t order, int64_t event, const Fields& state,
-                Outcome what) {
+void AppendJson(std::string& out, int64_t order, int64_t event, const Fields& state, Outcome what) {
   // The numbers go into a buffer on the stack first: one append a sighting.
   std::array<char, 8 * 21> text;  // room for eight numbers of 20 characters and their commas
   char* at = text.data();
@@ -238,8 +237,8 @@ void MergeFullTiers(Database& db) {
 
 void AppendSightingJson(std::string& out, int64_t order, int64_t event, const ObjectState& state,
                         Outcome what) {
-  AppendJson(out, order, event, {state.X, state.Y, state.Z, state.Kind, state.PlanetsOrStars,
-                                 state.Moons, state.Name},
+  AppendJson(out, order, event,
+             {state.X, state.Y, state.Z, state.Kind, state.PlanetsOrStars, state.Moons, state.Name},
              what);
 }
 
@@ -427,7 +426,7 @@ std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int3
     blocks.Bind(1, pack).Bind(2, x).Bind(3, y).Bind(4, z);
     while (blocks.Step()) {
       const Place first{static_cast<int32_t>(blocks.Int(0)), static_cast<int32_t>(blocks.Int(1)),
-                           static_cast<int32_t>(blocks.Int(2))};
+                        static_cast<int32_t>(blocks.Int(2))};
       if (at < first) break;
       block.clear();
       ParseBlock(blocks.View(3), block);
@@ -436,9 +435,8 @@ std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int3
     }
     blocks.Reset();
   }
-  std::sort(found.begin(), found.end(), [](const StoredSighting& a, const StoredSighting& b) {
-    return a.Order < b.Order;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const StoredSighting& a, const StoredSighting& b) { return a.Order < b.Order; });
   return found;
 }
 
@@ -456,8 +454,8 @@ std::vector<SightingBrief> BriefsByPosition(Database& db) {
   std::vector<SightingBrief> briefs;
   std::vector<size_t> runs;  // where each pack's run begins
   std::vector<StoredSighting> block;
-  Statement blocks = db.Prepare(
-      "SELECT body FROM pack_blocks WHERE pack = ? ORDER BY last_x, last_y, last_z");
+  Statement blocks =
+      db.Prepare("SELECT body FROM pack_blocks WHERE pack = ? ORDER BY last_x, last_y, last_z");
   for (int64_t pack : packs) {
     runs.push_back(briefs.size());
     blocks.Bind(1, pack);

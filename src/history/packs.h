@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <type_traits>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "history/catalogue_state.h"
