@@ -40,7 +40,8 @@ void OpenCatalogue(const CommandLine& line, bool forSaving, bool quiet) {
   // no lock, since a save replaces the whole file at once.
   if (forSaving) store::LockCatalogue();
   store::CreateListHead();
-  if (!store::LoadDataFile(store::ListHead) && !quiet)
+  // A command that will not save needs no copy of the file's records beside the list.
+  if (!store::LoadDataFile(store::ListHead, forSaving) && !quiet)
     std::cerr << "sternkat: Hinweis: " << platform::EscapedForTerminal(store::DataFilePath())
               << " nicht gefunden, der Katalog ist leer.\n";
   // A command edits nothing by hand; a catalogue changed elsewhere is recorded now.

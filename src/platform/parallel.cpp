@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/worker_signals.h"
+
 namespace platform {
 
 void InParallel(size_t count, size_t minimumPart, const std::function<void(size_t, size_t)>& work) {
@@ -16,12 +18,15 @@ void InParallel(size_t count, size_t minimumPart, const std::function<void(size_
   const size_t share = (count + parts - 1) / parts;
   std::vector<std::thread> helpers;
   size_t done = share;  // the calling thread takes the first part
-  try {
-    for (; done < count; done += share)
-      helpers.emplace_back(work, done, std::min(count, done + share));
-  } catch (const std::system_error&) {
-    // The parts no helper took are done here.
-  }
+  // The helpers leave every signal to the threads that were there before them.
+  StartWithoutSignals([&] {
+    try {
+      for (; done < count; done += share)
+        helpers.emplace_back(work, done, std::min(count, done + share));
+    } catch (const std::system_error&) {
+      // The parts no helper took are done here.
+    }
+  });
   work(0, std::min(count, share));
   if (done < count) work(done, count);
   for (std::thread& helper : helpers) helper.join();

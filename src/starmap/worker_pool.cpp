@@ -3,11 +3,16 @@
 // late finds nothing left, so a busy machine delays a job only by the tasks themselves.
 #include "starmap/worker_pool.h"
 
+#include "platform/worker_signals.h"
+
 namespace starmap {
 
 WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned i = 1; i < threads; ++i)
-    workers_.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+  // Signals sent to the program stay with the threads that handled them so far.
+  platform::StartWithoutSignals([&] {
+    for (unsigned i = 1; i < threads; ++i)
+      workers_.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+  });
 }
 
 void WorkerPool::Run(size_t tasks, const std::function<void(size_t)>& task) {

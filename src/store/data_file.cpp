@@ -21,6 +21,9 @@ namespace {
 std::string chosenPath;                      // set by SetDataFilePath; "" for Sternkat.dat here
 std::string lockName;                        // the lock file held, "" for none
 std::shared_ptr<const DataFileImage> image;  // see ListImage
+// The nodes the load that made the image put side by side, the first of them; none when
+// they came one by one.
+const SpaceObject* loadedNodes = nullptr;
 
 void PutLong(ObjectRecord& r, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -131,9 +134,35 @@ FileBytes ReadWholeFile(platform::DosFile& file) {
 }
 }  // namespace
 
-bool LoadDataFile(SpaceObject* head) {
+namespace {
+// Reads the file in parts of a few megabytes, each made into nodes behind the last before
+// the next is read. Bytes past the last whole record end in the read error, after the
+// complete records before them have been taken.
+void LoadInParts(platform::DosFile& file, SpaceObject* head) {
+  constexpr size_t PartRecords = 65536;
+  ReserveObjects(static_cast<size_t>(platform::FileSize(file)) / RecordSize);
+  std::vector<ObjectRecord> part(PartRecords);
+  SpaceObject* last = head;
+  for (;;) {
+    const size_t got = platform::BlockReadSome(file, part.data(), RecordSize * PartRecords);
+    const size_t records = got / RecordSize;
+    const bool sideBySide = InsertObjects(
+        last, records, [&part](size_t i, SpaceObject& object) { RecordToObject(part[i], object); });
+    if (records > 0 && sideBySide) {
+      last = last->Next + (records - 1);
+    } else {
+      for (size_t i = 0; i < records; ++i) last = last->Next;
+    }
+    if (got % RecordSize != 0) platform::RunError(platform::ioerror::DiskRead, file.Name);
+    if (got < RecordSize * PartRecords) return;
+  }
+}
+}  // namespace
+
+bool LoadDataFile(SpaceObject* head, bool keepImage) {
   const std::string name = DataFilePath();
   image.reset();
+  loadedNodes = nullptr;
   // A catalogue that is there but cannot be read is an access error, never an empty list
   // that the save at the end would write over it.
   if (!platform::RegularFileExists(name)) return false;
@@ -142,9 +171,14 @@ bool LoadDataFile(SpaceObject* head) {
   loaded->Stamp = platform::FileStamp(name);
   platform::DosFile file;
   platform::ResetBinary(file, name);
+  if (!keepImage) {
+    LoadInParts(file, head);
+    platform::Close(file);
+    return true;
+  }
   FileBytes read = ReadWholeFile(file);
   const size_t records = read.Bytes / RecordSize;
-  InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {
+  const bool sideBySide = InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {
     RecordToObject(read.Records[i], object);
   });
   // An incomplete last record is the read error the run-time reports, after the complete
@@ -156,6 +190,7 @@ bool LoadDataFile(SpaceObject* head) {
     loaded->Memory = std::move(read.Records);
     loaded->Records = {loaded->Memory.get(), records};
     image = std::move(loaded);
+    loadedNodes = sideBySide ? head->Next : nullptr;
   }
   return true;
 }
@@ -189,6 +224,25 @@ bool ListHolds(SpaceObject* head, std::span<const ObjectRecord> records) {
     if (mine != records[i]) return false;
   }
   return i == records.size();
+}
+
+// True when the list behind the head is still the nodes the load put side by side, in their
+// order, and they hold Records. Worked out from several threads by index, which is safe
+// only while all of them are in use: a deleted node's memory is no object to read.
+bool LoadedNodesHold(std::span<const ObjectRecord> records) {
+  const SpaceObject* nodes = loadedNodes;
+  if (!nodes || records.empty() || !AreObjectsInUse(nodes, records.size())) return false;
+  if (ListHead->Next != nodes || nodes[records.size() - 1].Next) return false;
+  std::atomic<bool> differs = false;
+  platform::InParallel(records.size(), 65536, [&](size_t from, size_t to) {
+    ObjectRecord mine;
+    for (size_t i = from; i < to && !differs; ++i) {
+      mine.fill(0);
+      ObjectToRecord(nodes[i], mine);
+      if ((i > 0 && nodes[i - 1].Next != nodes + i) || mine != records[i]) differs = true;
+    }
+  });
+  return !differs;
 }
 
 // True when the data file holds exactly the records of the list behind Head. A file that
@@ -235,7 +289,7 @@ bool SaveDataFile(SpaceObject* head) {
   // may have replaced it), its records are in memory; otherwise the file is read.
   std::shared_ptr<const DataFileImage> known = std::move(image);
   if (known && head == ListHead && platform::FileStamp(DataFilePath()) == known->Stamp) {
-    if (ListHolds(head, known->Records)) {
+    if (LoadedNodesHold(known->Records) || ListHolds(head, known->Records)) {
       image = std::move(known);
       return false;
     }

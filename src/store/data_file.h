@@ -33,15 +33,17 @@ void SetDataFilePath(const std::string& path);
 std::string DataFilePath();
 
 // Appends the catalogue's objects behind Head. False, with the list left alone, when
-// there is no data file to read.
-bool LoadDataFile(SpaceObject* head);
+// there is no data file to read. KeepImage false: the run will not save (a command that
+// only reads), so the file is read in parts and its records are not kept (ListImage stays
+// none); memory then grows only with the list.
+bool LoadDataFile(SpaceObject* head, bool keepImage = true);
 // The data file's records as a load read them, and the file's stamp then: while the file has
 // that stamp it holds these records, so the save compares the list with them instead of
 // reading the file again, and the history keeps them as its session's start instead of a
 // copy of its own.
 struct DataFileImage {
-  std::span<const ObjectRecord> Records;   // in the file's order
-  std::string Stamp;                       // platform::FileStamp of the data file
+  std::span<const ObjectRecord> Records;  // in the file's order
+  std::string Stamp;                      // platform::FileStamp of the data file
   std::unique_ptr<ObjectRecord[], void (*)(void*)> Memory{nullptr, std::free};  // Records' place
 };
 // The image of the list: set by a LoadDataFile into the empty ListHead, kept by a save that

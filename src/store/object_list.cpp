@@ -94,6 +94,16 @@ class NodePool {
     block.Used += count;
     return block.Nodes + block.Used - count;
   }
+  // Whether the Count nodes from First on have all been handed out and none of the pool's
+  // nodes has been released since (a released node that is handed out again is in use).
+  bool InUse(const SpaceObject* first, size_t count) const {
+    if (!free_.empty()) return false;
+    const std::less<> before;
+    for (const Block& block : blocks_)
+      if (!before(first, block.Nodes) && !before(block.Nodes + block.Used, first + count))
+        return true;
+    return false;
+  }
   // Gives the run just taken back unused.
   void GiveBackRun(size_t count) { blocks_.back().Used -= count; }
   void Release(SpaceObject* node) {
@@ -162,9 +172,9 @@ void NewObject(SpaceObject*& p) {
   p = node;
 }
 
-void InsertObjects(SpaceObject* p, size_t count,
+bool InsertObjects(SpaceObject* p, size_t count,
                    const std::function<void(size_t, SpaceObject&)>& fill) {
-  if (count == 0) return;
+  if (count == 0) return true;
   SpaceObject* run = nodes.TakeRun(count);
   if (run && !platform::AllocationsAllowed(static_cast<long>(count))) {
     nodes.GiveBackRun(count);
@@ -178,7 +188,7 @@ void InsertObjects(SpaceObject* p, size_t count,
       NewObject(p);
       fill(i, *p);
     }
-    return;
+    return false;
   }
   SpaceObject* const before = p;
   SpaceObject* const after = p->Next;
@@ -202,7 +212,12 @@ void InsertObjects(SpaceObject* p, size_t count,
     if (openBatches == 0) RenumberFrom(after);
   }
   if (outOfMemory) ReportOutOfMemory();
+  return true;
 }
+
+void ReserveObjects(size_t count) { nodes.Reserve(count); }
+
+bool AreObjectsInUse(const SpaceObject* first, size_t count) { return nodes.InUse(first, count); }
 
 InsertBatch::InsertBatch() { ++openBatches; }
 InsertBatch::~InsertBatch() {

@@ -80,10 +80,17 @@ void CreateListHead();
 void NewObject(SpaceObject*& p);
 // Inserts Count new nodes behind P, in order, each filled by Fill(Index, Node); a large
 // number lie side by side in one block and are filled from several threads at once, so Fill
-// must touch nothing but its node. Out of memory ends the program through the memory
-// screen (once all are inserted, when it was a name that did not fit).
-void InsertObjects(SpaceObject* p, size_t count,
+// must touch nothing but its node. True when they lie side by side (the first at P->Next).
+// Out of memory ends the program through the memory screen (once all are inserted, when it
+// was a name that did not fit).
+bool InsertObjects(SpaceObject* p, size_t count,
                    const std::function<void(size_t, SpaceObject&)>& fill);
+// Makes room for Count new nodes side by side in one block, where the memory can be had.
+void ReserveObjects(size_t count);
+// Whether the Count nodes from First on are all objects in use (made and not deleted since),
+// so that they may be read in any order, from several threads: false as soon as any node
+// has been deleted and not made again, or the list they were in has been freed.
+bool AreObjectsInUse(const SpaceObject* first, size_t count);
 // While an InsertBatch lives, NewObject leaves the numbers alone, and the batch's end
 // numbers the whole list once. Imports that insert many objects behind the head use it:
 // numbering after each of them would walk the whole list every time.

@@ -4,6 +4,10 @@
 #include "starmap/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +63,35 @@ TEST(WorkerPoolTest, ATasksExceptionReachesTheCallerAfterTheOtherTasks) {
   // The pool goes on working.
   pool.Run(runs.size(), [&](size_t i) { ++runs[i]; });
   for (int r : runs) EXPECT_EQ(r, 2);
+}
+
+// A signal sent to the program is not handled by a worker: here the caller holds it back
+// until the workers are idle, and it must then still reach the caller.
+std::atomic<int> handledHere{0}, handledElsewhere{0};
+pthread_t handlingThread;
+TEST(WorkerPoolTest, SignalsSentToTheProgramAreLeftToTheOtherThreads) {
+  struct sigaction action {
+  }, previous{};
+  action.sa_handler = [](int) {
+    ++(pthread_equal(pthread_self(), handlingThread) ? handledHere : handledElsewhere);
+  };
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+  handlingThread = pthread_self();
+  sigset_t usr1, old;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  {
+    starmap::WorkerPool pool(4);
+    pool.Run(8, [](size_t) {});
+    pthread_sigmask(SIG_BLOCK, &usr1, &old);
+    kill(getpid(), SIGUSR1);  // no thread but the workers could take it now
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);  // pending still: delivered here
+  }
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(handledHere, 1);
+  EXPECT_EQ(handledElsewhere, 0);
 }
 
 }  // namespace

@@ -133,10 +133,44 @@ TEST_F(DataFileTest, SaveThroughALinkWritesTheFileItPointsAt) {
 }
 
 TEST_F(DataFileTest, IncompleteLastRecordStopsWithError100AfterTheCompleteOnes) {
-  WriteBytes("Sternkat.dat", std::string(100, '\0'));
-  EXPECT_EQ(ExitCodeOf([] { store::LoadDataFile(ListHead); }), 100);
-  EXPECT_EQ(Count(), 2u);
-  EXPECT_EQ(fs::file_size("Sternkat.dat"), 100u);
+  // Read whole (for a run that saves) and in parts (for one that only reads), past the end
+  // of a part too.
+  for (bool keepImage : {true, false}) {
+    for (size_t records : {size_t{2}, size_t{65536 + 3}}) {
+      store::CreateListHead();
+      WriteBytes("Sternkat.dat", std::string(records * store::RecordSize + 4, '\0'));
+      EXPECT_EQ(ExitCodeOf([=] { store::LoadDataFile(ListHead, keepImage); }), 100);
+      EXPECT_EQ(Count(), records) << keepImage;
+      EXPECT_EQ(fs::file_size("Sternkat.dat"), records * store::RecordSize + 4);
+    }
+  }
+}
+
+// A load in parts gives the list a load of the whole file gives, and keeps no records.
+TEST_F(DataFileTest, ALoadInPartsGivesTheSameList) {
+  store::InsertObjects(ListHead, 150001, [](size_t i, SpaceObject& o) {
+    o.X = static_cast<int32_t>(i);
+    o.Kind = static_cast<store::ObjectKind>(i % 10);
+    store::SetKindFields(o, static_cast<int16_t>(i % 7), 3, std::string(i % 31, 'n'));
+  });
+  store::SaveDataFile(ListHead);
+  const auto listed = [] {
+    std::string all;
+    for (SpaceObject* p = ListHead->Next; p; p = p->Next) {
+      store::ObjectRecord r{};
+      store::ObjectToRecord(*p, r);
+      all.append(r.begin(), r.end()).append(std::to_string(p->Number));
+    }
+    return all;
+  };
+  store::CreateListHead();
+  store::LoadDataFile(ListHead, false);
+  EXPECT_EQ(store::ListImage(), nullptr);
+  const std::string inParts = listed();
+  store::CreateListHead();
+  store::LoadDataFile(ListHead, true);
+  EXPECT_NE(store::ListImage(), nullptr);
+  EXPECT_EQ(listed(), inParts);
 }
 
 TEST_F(DataFileTest, SaveThatCannotReplaceTheFileKeepsTheOldData) {
@@ -254,6 +288,15 @@ TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
          store::DeleteObject(p);
        }},
       {"two swapped", [] { std::swap(ListHead->Next->X, ListHead->Next->Next->X); }},
+      {"two in another order, each node keeping its record",
+       [] {
+         SpaceObject* second = ListHead->Next->Next;
+         const SpaceObject moved = *second;
+         store::DeleteObject(second);  // now on the third, behind which it is made again
+         store::NewObject(second);
+         second->X = moved.X, second->Y = moved.Y, second->Z = moved.Z, second->Kind = moved.Kind;
+         store::SetKindFields(*second, moved.PlanetsOrStars, moved.Moons, moved.Name);
+       }},
       {"the file grown elsewhere",
        [] { WriteBytes("Sternkat.dat", ReadBytes("Sternkat.dat") + std::string(48, 0)); }},
       {"the file replaced elsewhere by one of the same size",
@@ -271,6 +314,7 @@ TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
       ListHead->Next = nullptr;
       Append(store::KindUS, 1, 1, 1);
       Append(store::KindBH, 2, 2, 2);
+      Append(store::KindSN, 3, 3, 3);
       const auto pick = [&random](int n) {
         return static_cast<int>(random() % static_cast<unsigned>(n));
       };
@@ -281,8 +325,8 @@ TEST_F(DataFileTest, TheLoadedRecordsDecideASaveAsTheFileOnTheDiskWould) {
                       std::string(static_cast<size_t>(pick(31)), 'a'));
       }
       store::SaveDataFile(ListHead);
-      store::FreeObjects(ListHead);
-      ListHead->Next = nullptr;
+      // As a start loads it: into a new list, every node of the load in use.
+      store::CreateListHead();
       store::LoadDataFile(ListHead);
       ASSERT_NE(store::ListImage(), nullptr) << edit.What;
       edit.Edit();
