@@ -475,9 +475,9 @@ class FailingInputHost : public platform::Host {
 // A report that fails to read partway keeps the sightings read before the failure, as
 // when each one was merged the moment it was read, though they are merged a few at a time.
 TEST_F(ScanReportTest, AReportThatFailsToReadKeepsTheSightingsReadBefore) {
-  FailingInputHost input(DosLines({Position + "10/0/0", ScanResults, Position + "10/0/0",
-                                   StarSighting + "1/0/0", MassSighting + "2/0/0",
-                                   StarSighting + "3/0/0"}));
+  FailingInputHost input(
+      DosLines({Position + "10/0/0", ScanResults, Position + "10/0/0", StarSighting + "1/0/0",
+                MassSighting + "2/0/0", StarSighting + "3/0/0"}));
   exchange::ImportFile file;
   exchange::OpenImportFile(file, "");
   exchange::ImportOptions options;
