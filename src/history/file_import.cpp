@@ -71,11 +71,13 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
   const store::KindFields fields = store::FieldsOfKind(stored.Kind);
   s.PlanetsOrStars = fields.Count() ? stored.PlanetsOrStars : int16_t{0};
   s.Moons = fields.Moons ? stored.Moons : int16_t{0};
-  s.NameLength = 0;
-  if (fields.Name) {
-    const size_t length = std::min(stored.Name.size(), s.NameBytes.size());
-    std::copy_n(stored.Name.data(), length, s.NameBytes.data());
+  if (!fields.Name) {
+    s.NameLength = 0;
+  } else if (NameOf(s) != stored.Name) {
+    const size_t length = std::min(stored.Name.size(), store::MaxNameLength);
+    s.NameAt = static_cast<uint32_t>(names_.size());
     s.NameLength = static_cast<uint8_t>(length);
+    names_.append(stored.Name, 0, length);
   }
 }
 
