@@ -38,7 +38,8 @@ uint32_t& FileImport::SlotOf(int32_t x, int32_t y, int32_t z) {
 }
 
 void FileImport::Grow() {
-  std::vector<uint32_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+  // A report names some two hundred objects: room for them from the start.
+  std::vector<uint32_t> old(std::max<size_t>(512, slots_.size() * 2), 0);
   old.swap(slots_);
   for (uint32_t index : old)
     if (index) {
