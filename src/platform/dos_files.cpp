@@ -218,6 +218,31 @@ void RequireWritable(const std::string& target, const std::string& name) {
   FailWithErrno(name, true);
 }
 
+// Ends the program when Target lies in a folder with the sticky bit (as /tmp) and belongs
+// to another user than the process's and the folder's: there the kernel lets only them
+// replace or remove it, so the new file could never take its place, and a backup made as a
+// second name of it could not be removed again. Nothing is written or moved.
+void RequireReplaceable(const std::string& target, const std::string& name,
+                        const struct stat& info) {
+  const std::string folder = FolderOf(target);
+  struct stat folderInfo {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) return;
+  const uid_t user = geteuid();
+  if (!(folderInfo.st_mode & S_ISVTX) || user == 0 || info.st_uid == user ||
+      folderInfo.st_uid == user)
+    return;
+  try {
+    RunError(ioerror::AccessDenied, name);
+  } catch (IoFailure& failure) {
+    failure.Errno = EPERM;
+    failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
+                     EscapedForTerminal(name) +
+                     "\": Sie geh\xC3\xB6rt einem anderen Benutzer und liegt in einem Ordner mit "
+                     "Sticky-Bit; nur er kann sie ersetzen. Das Programm wurde beendet.";
+    throw;
+  }
+}
+
 // A fresh file at Name that nothing else can be behind: a stale one from a crash is
 // removed first, and O_EXCL with O_NOFOLLOW refuses whatever appears there meanwhile, a
 // link planted by someone else included. It starts with Old's permission bits (the umask
@@ -253,7 +278,10 @@ void OpenForWriting(DosFile& file, const std::string& name) {
     file.Name = name;
     return;
   }
-  if (exists) RequireWritable(target, name);
+  if (exists) {
+    RequireWritable(target, name);
+    RequireReplaceable(target, name, old);
+  }
   const std::string temporary = target + ".neu";
   const int fd = CreateFresh(temporary, exists ? &old : nullptr);
   if (fd < 0) RunErrorWithErrno(CreationError(errno), name, errno);

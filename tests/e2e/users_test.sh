@@ -175,6 +175,23 @@ for target in Sternkat.db; do
   check "nobody's link $target: still a link" [ -L "$dir/$target" ]
 done
 
+# A catalogue of root's in root's sticky folder, open to all: nobody's import cannot put its
+# file in the catalogue's place (only root may replace it there), so it ends with error 5
+# and a line saying why before anything is written: no temporary or second name of the
+# catalogue is left that nobody could not remove, and every backup stays as it was.
+dir=$(sticky_folder root)
+{ record 1; record 2; } > "$dir/Sternkat.dat"
+record 3 > "$dir/Sternkat.bak"
+chmod 666 "$dir/Sternkat.dat" "$dir/Sternkat.bak"
+cp "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
+as_nobody "$dir" '' --import "$E2E_DATA/report.txt"
+check "root's catalogue in root's sticky folder: nobody's import ends with 5 ($rc)" [ "$rc" = 5 ]
+check "root's catalogue in a sticky folder: the line says why" grep -q "Sticky-Bit" "$dir/stderr.txt"
+check "root's catalogue in a sticky folder: the catalogue stays" cmp -s "$dir/Sternkat.dat" "$E2E_TMP/before.dat"
+check "root's catalogue in a sticky folder: the backup stays" [ "$(stat -c %s "$dir/Sternkat.bak")" = 48 ]
+check "root's catalogue in a sticky folder: nothing left behind" \
+  [ -z "$(find "$dir" -name '*.neu*')" ]
+
 # nobody writing: a link of the folder's owner (root) is followed, one of a third user not.
 # The file they name lies in a folder where nobody may put the file that replaces it.
 mkdir -m 777 "$shared/offen"
