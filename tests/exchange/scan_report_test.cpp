@@ -191,8 +191,8 @@ TEST_F(ScanReportTest, PositionLinesSplitAtTheSlashes) {
       {"X: 1.234 / Y: 5 / Z: -6", 1234, 5, -6},
       {"1/2", 1, 0, 2},
       {"", 0, 0, 0},
-      {"1/2/3/4", 1, 2, 34},        // a third "/" is no digit of Z
-      {"//-7", 0, 0, -7},           // empty parts are 0
+      {"1/2/3/4", 1, 2, 34},                   // a third "/" is no digit of Z
+      {"//-7", 0, 0, -7},                      // empty parts are 0
       {"4294967297/-4294967297/0", 1, -1, 0},  // modulo 2^32, as every number is read
       {"-/-/-", 0, 0, 0},
   };
