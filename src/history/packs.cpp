@@ -300,9 +300,9 @@ void NewPack::Add(int64_t order, int64_t event, const ObjectState& state, Outcom
                      state.Kind, what, state.Name});
 }
 
-void NewPack::Add(int64_t order, int64_t event, const Sighting& s, Outcome what) {
-  records_.PushBack(
-      {order, event, s.X, s.Y, s.Z, s.PlanetsOrStars, s.Moons, s.Kind, what, s.Name()});
+void NewPack::Add(int64_t order, int64_t event, const Sighting& s, std::string_view name,
+                  Outcome what) {
+  records_.PushBack({order, event, s.X, s.Y, s.Z, s.PlanetsOrStars, s.Moons, s.Kind, what, name});
 }
 
 LargeArray<uint32_t> NewPack::SortedByPosition() const {

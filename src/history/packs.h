@@ -116,7 +116,8 @@ class NewPack {
  public:
   void Add(int64_t order, int64_t event, const ObjectState& state, Outcome what);
   // The same for an import's sighting, without an ObjectState made for it.
-  void Add(int64_t order, int64_t event, const Sighting& sighting, Outcome what);
+  void Add(int64_t order, int64_t event, const Sighting& sighting, std::string_view name,
+           Outcome what);
   bool Empty() const { return records_.Empty(); }
   // Room for this many sightings in all.
   void Reserve(size_t sightings) { records_.Reserve(sightings); }
