@@ -122,8 +122,8 @@ class NewPack {
   // sighting once), in place of Add.
   void Resize(size_t count) { records_.Resize(count); }
   void Set(size_t at, int64_t order, int64_t event, const ObjectState& state, Outcome what);
-  void Set(size_t at, int64_t order, int64_t event, const Sighting& sighting,
-           std::string_view name, Outcome what);
+  void Set(size_t at, int64_t order, int64_t event, const Sighting& sighting, std::string_view name,
+           Outcome what);
   bool Empty() const { return records_.Empty(); }
   // Room for this many sightings in all.
   void Reserve(size_t sightings) { records_.Reserve(sightings); }
