@@ -124,17 +124,16 @@ int RunNewObjects(const CommandLine& line) {
   if (since != INT64_MAX) fresh = history::FirstSeenSince(since);
   ReportHistoryWarnings();
   OutputStream out("");
-  WriteListTable(store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
-                 [&fresh](const store::SpaceObject& p) {
-                   const auto key = std::tie(p.X, p.Y, p.Z);
-                   const auto found =
-                       std::lower_bound(fresh.begin(), fresh.end(), key,
-                                        [](const exchange::Coordinates& c, const auto& at) {
-                                          return std::tie(c.X, c.Y, c.Z) < at;
-                                        });
-                   return p.Prev && found != fresh.end() &&
-                          std::tie(found->X, found->Y, found->Z) == key;
-                 });
+  WriteListTable(
+      store::ListHead, std::vector<bool>(store::KindCount, true), Point{}, out,
+      [&fresh](const store::SpaceObject& p) {
+        const auto key = std::tie(p.X, p.Y, p.Z);
+        const auto found = std::lower_bound(fresh.begin(), fresh.end(), key,
+                                            [](const exchange::Coordinates& c, const auto& at) {
+                                              return std::tie(c.X, c.Y, c.Z) < at;
+                                            });
+        return p.Prev && found != fresh.end() && std::tie(found->X, found->Y, found->Z) == key;
+      });
   out.Finish();
   return 0;
 }
@@ -149,11 +148,21 @@ int RunObjectHistory(const CommandLine& line) {
     std::cerr << "sternkat: Hinweis: Bei " << at.X << "/" << at.Y << "/" << at.Z
               << " verzeichnet der Verlauf nichts.\n";
   std::string text;
+  text.reserve(entries.size() * 96);
   const history::ObjectState* before = nullptr;
   for (const history::ObjectEntry& entry : entries) {
-    text += std::to_string(entry.Of.Number) + "  " + ShownTime(entry.Of.Time) + "  " +
-            PaddedKind(entry.Of.Kind) + "  " + FileOf(entry.Of) + "  " +
-            std::string(history::OutcomeName(entry.What)) + ": " + StateText(entry.State);
+    // Appended piece by piece: an object seen thousands of times makes as many lines.
+    text += std::to_string(entry.Of.Number);
+    text += "  ";
+    text += ShownTime(entry.Of.Time);
+    text += "  ";
+    text += PaddedKind(entry.Of.Kind);
+    text += "  ";
+    text += entry.Of.File.empty() ? std::string_view("-") : std::string_view(entry.Of.File);
+    text += "  ";
+    text += history::OutcomeName(entry.What);
+    text += ": ";
+    text += StateText(entry.State);
     if (before) {
       const std::string changes = ChangesText(*before, entry.State);
       if (!changes.empty()) text += "; " + changes;

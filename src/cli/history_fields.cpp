@@ -17,12 +17,10 @@ std::string ShownTime(const std::string& utc) {
 const history::ObjectSummary* SummaryOf(const SummaryMap& summaries,
                                         const store::SpaceObject& object) {
   const auto key = std::tie(object.X, object.Y, object.Z);
-  const auto found = std::lower_bound(summaries.At.begin(), summaries.At.end(), key,
-                                      [](const exchange::Coordinates& c, const auto& at) {
-                                        return std::tie(c.X, c.Y, c.Z) < at;
-                                      });
-  if (found == summaries.At.end() || std::tie(found->X, found->Y, found->Z) != key)
-    return nullptr;
+  const auto found = std::lower_bound(
+      summaries.At.begin(), summaries.At.end(), key,
+      [](const exchange::Coordinates& c, const auto& at) { return std::tie(c.X, c.Y, c.Z) < at; });
+  if (found == summaries.At.end() || std::tie(found->X, found->Y, found->Z) != key) return nullptr;
   return &summaries.Seen[static_cast<size_t>(found - summaries.At.begin())];
 }
 

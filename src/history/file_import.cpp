@@ -38,7 +38,8 @@ uint32_t& FileImport::SlotOf(int32_t x, int32_t y, int32_t z) {
 }
 
 void FileImport::Grow() {
-  std::vector<uint32_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+  // A report names some two hundred objects: room for them from the start.
+  std::vector<uint32_t> old(std::max<size_t>(512, slots_.size() * 2), 0);
   old.swap(slots_);
   for (uint32_t index : old)
     if (index) {
@@ -71,11 +72,13 @@ void FileImport::ObjectMerged(const store::SpaceObject& stored, exchange::MergeO
   const store::KindFields fields = store::FieldsOfKind(stored.Kind);
   s.PlanetsOrStars = fields.Count() ? stored.PlanetsOrStars : int16_t{0};
   s.Moons = fields.Moons ? stored.Moons : int16_t{0};
-  s.NameLength = 0;
-  if (fields.Name) {
-    const size_t length = std::min(stored.Name.size(), s.NameBytes.size());
-    std::copy_n(stored.Name.data(), length, s.NameBytes.data());
+  if (!fields.Name) {
+    s.NameLength = 0;
+  } else if (NameOf(s) != stored.Name) {
+    const size_t length = std::min(stored.Name.size(), store::MaxNameLength);
+    s.NameAt = static_cast<uint32_t>(names_.size());
     s.NameLength = static_cast<uint8_t>(length);
+    names_.append(stored.Name, 0, length);
   }
 }
 

@@ -2,7 +2,6 @@
 // object it named with what the merge made of it, and for a report the ship's track.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,16 +16,16 @@ namespace history {
 enum class FileKind : uint8_t { Report, Exchange };
 
 // One object the file named: the stored object after the merge, and the merge's outcome.
-// Fixed in size (the name in place), so that a file's many are one block to fill and free.
+// Small and fixed in size (the name kept by the FileImport, see NameOf), so that a file's
+// many are one small block to fill and free.
 struct Sighting {
   int32_t X = 0, Y = 0, Z = 0;
-  store::ObjectKind Kind = 0;
   int16_t PlanetsOrStars = 0;
   int16_t Moons = 0;
+  store::ObjectKind Kind = 0;
   exchange::MergeOutcome Outcome = exchange::MergeOutcome::New;
   uint8_t NameLength = 0;
-  std::array<char, store::MaxNameLength> NameBytes{};  // code page 437
-  std::string_view Name() const { return {NameBytes.data(), NameLength}; }
+  uint32_t NameAt = 0;  // where the name (code page 437) begins in its FileImport's names
 };
 
 struct Position {
@@ -62,6 +61,8 @@ class FileImport final : public exchange::ImportObserver {
   // The ship's positions in the order the report gives them; a position repeated by the
   // next line (a section at the ship) counts once.
   std::vector<Position> Track;
+  // The name of one of Sightings.
+  std::string_view NameOf(const Sighting& s) const { return {names_.data() + s.NameAt, s.NameLength}; }
 
  private:
   // The slot of the position in slots_: the one that holds its sighting, or the empty one
@@ -74,6 +75,8 @@ class FileImport final : public exchange::ImportObserver {
   // Where each position's sighting is in Sightings, by open addressing: a slot holds the
   // sighting's index + 1, or 0 when empty; a power of two in size, at most half full.
   std::vector<uint32_t> slots_;
+  // The names of the sightings, one after another; a sighting's newer name is added behind.
+  std::string names_;
 };
 
 // The name kept for a report read from standard input.

@@ -44,8 +44,7 @@ struct Fields {
   std::string_view Name;  // code page 437
 };
 
-void AppendJson(std::string& out, int64_t order, int64_t event, const Fields& state,
-                Outcome what) {
+void AppendJson(std::string& out, int64_t order, int64_t event, const Fields& state, Outcome what) {
   // The numbers go into a buffer on the stack first: one append a sighting.
   std::array<char, 8 * 21> text;  // room for eight numbers of 20 characters and their commas
   char* at = text.data();
@@ -184,22 +183,22 @@ Place PlaceOf(const StoredSighting& s) { return {s.State.X, s.State.Y, s.State.Z
 
 // Sorts the indexes stably by their 64-bit keys, eleven bits a pass, as many passes as the
 // largest key needs.
-void RadixSort(std::vector<uint64_t>& keys, std::vector<uint32_t>& indexes, uint64_t largest) {
+void RadixSort(LargeArray<uint64_t>& keys, LargeArray<uint32_t>& indexes, uint64_t largest) {
   constexpr int Bits = 11;
   constexpr size_t Buckets = size_t{1} << Bits;
-  std::vector<uint64_t> otherKeys(keys.size());
-  std::vector<uint32_t> otherIndexes(indexes.size());
+  LargeArray<uint64_t> otherKeys(keys.Size());
+  LargeArray<uint32_t> otherIndexes(indexes.Size());
   for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += Bits) {
     std::vector<size_t> start(Buckets + 1, 0);
     for (uint64_t key : keys) ++start[((key >> shift) & (Buckets - 1)) + 1];
     for (size_t b = 1; b <= Buckets; ++b) start[b] += start[b - 1];
-    for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t i = 0; i < keys.Size(); ++i) {
       const size_t to = start[(keys[i] >> shift) & (Buckets - 1)]++;
       otherKeys[to] = keys[i];
       otherIndexes[to] = indexes[i];
     }
-    keys.swap(otherKeys);
-    indexes.swap(otherIndexes);
+    std::swap(keys, otherKeys);
+    std::swap(indexes, otherIndexes);
   }
 }
 
@@ -238,8 +237,8 @@ void MergeFullTiers(Database& db) {
 
 void AppendSightingJson(std::string& out, int64_t order, int64_t event, const ObjectState& state,
                         Outcome what) {
-  AppendJson(out, order, event, {state.X, state.Y, state.Z, state.Kind, state.PlanetsOrStars,
-                                 state.Moons, state.Name},
+  AppendJson(out, order, event,
+             {state.X, state.Y, state.Z, state.Kind, state.PlanetsOrStars, state.Moons, state.Name},
              what);
 }
 
@@ -297,18 +296,18 @@ int64_t NextOrder(Database& db) {
 }
 
 void NewPack::Add(int64_t order, int64_t event, const ObjectState& state, Outcome what) {
-  records_.push_back({order, event, state.X, state.Y, state.Z, state.PlanetsOrStars, state.Moons,
-                      state.Kind, what, state.Name});
+  records_.PushBack({order, event, state.X, state.Y, state.Z, state.PlanetsOrStars, state.Moons,
+                     state.Kind, what, state.Name});
 }
 
-void NewPack::Add(int64_t order, int64_t event, const Sighting& s, Outcome what) {
-  records_.push_back(
-      {order, event, s.X, s.Y, s.Z, s.PlanetsOrStars, s.Moons, s.Kind, what, s.Name()});
+void NewPack::Add(int64_t order, int64_t event, const Sighting& s, std::string_view name,
+                  Outcome what) {
+  records_.PushBack({order, event, s.X, s.Y, s.Z, s.PlanetsOrStars, s.Moons, s.Kind, what, name});
 }
 
-std::vector<uint32_t> NewPack::SortedByPosition() const {
-  std::vector<uint32_t> indexes(records_.size());
-  for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint32_t>(i);
+LargeArray<uint32_t> NewPack::SortedByPosition() const {
+  LargeArray<uint32_t> indexes(records_.Size());
+  for (size_t i = 0; i < indexes.Size(); ++i) indexes[i] = static_cast<uint32_t>(i);
   int32_t low[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, high[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
   for (const Record& p : records_) {
     const int32_t at[3] = {p.X, p.Y, p.Z};
@@ -322,14 +321,14 @@ std::vector<uint32_t> NewPack::SortedByPosition() const {
     span[axis] = static_cast<uint64_t>(static_cast<int64_t>(high[axis]) - low[axis]) + 1;
   // The positions as numbers in their order, where the box they fill has fewer than 2^64.
   if (span[1] <= UINT64_MAX / span[2] && span[0] <= UINT64_MAX / (span[1] * span[2])) {
-    std::vector<uint64_t> keys(records_.size());
+    LargeArray<uint64_t> keys(records_.Size());
     auto keyOf = [&](int32_t x, int32_t y, int32_t z) {
       return ((static_cast<uint64_t>(static_cast<int64_t>(x) - low[0]) * span[1]) +
               static_cast<uint64_t>(static_cast<int64_t>(y) - low[1])) *
                  span[2] +
              static_cast<uint64_t>(static_cast<int64_t>(z) - low[2]);
     };
-    for (size_t i = 0; i < keys.size(); ++i)
+    for (size_t i = 0; i < keys.Size(); ++i)
       keys[i] = keyOf(records_[i].X, records_[i].Y, records_[i].Z);
     RadixSort(keys, indexes, keyOf(high[0], high[1], high[2]));
     return indexes;
@@ -355,7 +354,7 @@ void NewPack::WriteAlone(Database& db) {
     firstEvent = std::min(firstEvent, r.Event);
     lastEvent = std::max(lastEvent, r.Event);
   }
-  const auto count = static_cast<int64_t>(records_.size());
+  const auto count = static_cast<int64_t>(records_.Size());
   db.Prepare(
         "INSERT INTO packs (tier, sightings, last_order, first_event, last_event) "
         "VALUES (?, ?, ?, ?, ?)")
@@ -369,21 +368,21 @@ void NewPack::WriteAlone(Database& db) {
 
   // The blocks' text, made on a few threads, each a stretch of blocks of its own (encode
   // does not throw but for want of memory, which ends the program anyway).
-  const std::vector<uint32_t> sorted = SortedByPosition();
-  const size_t blocks = (sorted.size() + SightingsPerBlock - 1) / SightingsPerBlock;
+  const LargeArray<uint32_t> sorted = SortedByPosition();
+  const size_t blocks = (sorted.Size() + SightingsPerBlock - 1) / SightingsPerBlock;
   std::vector<std::string> bodies(blocks);
   const auto encode = [&](size_t fromBlock, size_t toBlock) {
     for (size_t b = fromBlock; b < toBlock; ++b) {
       std::string& body = bodies[b];
       const size_t from = b * SightingsPerBlock;
-      const size_t to = std::min(sorted.size(), from + SightingsPerBlock);
+      const size_t to = std::min(sorted.Size(), from + SightingsPerBlock);
       body.reserve((to - from) * 32);
       body += '[';
       for (size_t i = from; i < to; ++i) {
         if (i > from) body += ',';
         // The records are read in the order of their positions, all over the array: the
         // next few are asked for ahead, so that their cache misses overlap.
-        if (i + 8 < sorted.size()) __builtin_prefetch(&records_[sorted[i + 8]]);
+        if (i + 8 < sorted.Size()) __builtin_prefetch(&records_[sorted[i + 8]]);
         const Record& r = records_[sorted[i]];
         AppendJson(body, r.Order, r.Event,
                    {r.X, r.Y, r.Z, r.Kind, r.PlanetsOrStars, r.Moons, r.Name}, r.What);
@@ -398,7 +397,7 @@ void NewPack::WriteAlone(Database& db) {
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   for (size_t b = 0; b < blocks; ++b) {
     const size_t from = b * SightingsPerBlock;
-    const size_t to = std::min(sorted.size(), from + SightingsPerBlock);
+    const size_t to = std::min(sorted.Size(), from + SightingsPerBlock);
     const Record& first = records_[sorted[from]];
     const Record& last = records_[sorted[to - 1]];
     insert.Bind(1, pack).Bind(2, last.X).Bind(3, last.Y).Bind(4, last.Z);
@@ -427,7 +426,7 @@ std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int3
     blocks.Bind(1, pack).Bind(2, x).Bind(3, y).Bind(4, z);
     while (blocks.Step()) {
       const Place first{static_cast<int32_t>(blocks.Int(0)), static_cast<int32_t>(blocks.Int(1)),
-                           static_cast<int32_t>(blocks.Int(2))};
+                        static_cast<int32_t>(blocks.Int(2))};
       if (at < first) break;
       block.clear();
       ParseBlock(blocks.View(3), block);
@@ -436,9 +435,8 @@ std::vector<StoredSighting> SightingsAt(Database& db, int32_t x, int32_t y, int3
     }
     blocks.Reset();
   }
-  std::sort(found.begin(), found.end(), [](const StoredSighting& a, const StoredSighting& b) {
-    return a.Order < b.Order;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const StoredSighting& a, const StoredSighting& b) { return a.Order < b.Order; });
   return found;
 }
 
@@ -456,8 +454,8 @@ std::vector<SightingBrief> BriefsByPosition(Database& db) {
   std::vector<SightingBrief> briefs;
   std::vector<size_t> runs;  // where each pack's run begins
   std::vector<StoredSighting> block;
-  Statement blocks = db.Prepare(
-      "SELECT body FROM pack_blocks WHERE pack = ? ORDER BY last_x, last_y, last_z");
+  Statement blocks =
+      db.Prepare("SELECT body FROM pack_blocks WHERE pack = ? ORDER BY last_x, last_y, last_z");
   for (int64_t pack : packs) {
     runs.push_back(briefs.size());
     blocks.Bind(1, pack);

@@ -7,13 +7,20 @@
 // so that a history of years is a handful of packs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "history/catalogue_state.h"
 #include "history/file_import.h"
+#include "platform/dos.h"
 
 namespace history {
 
@@ -48,6 +55,59 @@ int TierOf(int64_t sightings);
 // The order the next sighting gets: one past the newest.
 int64_t NextOrder(Database& db);
 
+// An array of plain records in memory backed by huge pages where the system offers them:
+// a save's many thousand sightings would otherwise cost a page fault every 4 KiB.
+template <typename T>
+class LargeArray {
+ public:
+  LargeArray() = default;
+  explicit LargeArray(size_t size) { Resize(size); }
+  ~LargeArray() { std::free(data_); }
+  LargeArray(LargeArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  LargeArray& operator=(LargeArray&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+  LargeArray(const LargeArray&) = delete;
+  LargeArray& operator=(const LargeArray&) = delete;
+
+  void Reserve(size_t capacity) {
+    if (capacity <= capacity_) return;
+    T* grown = static_cast<T*>(platform::AllocateLarge(capacity * sizeof(T)));
+    if (!grown) throw std::bad_alloc();
+    if (size_) std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(T));
+    std::free(data_);
+    data_ = grown;
+    capacity_ = capacity;
+  }
+  void Resize(size_t size) {
+    Reserve(size);
+    size_ = size;
+  }
+  void PushBack(const T& value) {
+    if (size_ == capacity_) Reserve(std::max<size_t>(1024, capacity_ * 2));
+    data_[size_++] = value;
+  }
+  size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+
+ private:
+  static_assert(std::is_trivially_copyable_v<T>);
+  T* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 // A pack being made: the sightings are told in the order they happened; Write sorts them
 // by position (a radix sort of the positions where they fit in 64 bits, as they do in any
 // real catalogue), puts the blocks into their JSON text on a few threads at once, and
@@ -56,10 +116,11 @@ class NewPack {
  public:
   void Add(int64_t order, int64_t event, const ObjectState& state, Outcome what);
   // The same for an import's sighting, without an ObjectState made for it.
-  void Add(int64_t order, int64_t event, const Sighting& sighting, Outcome what);
-  bool Empty() const { return records_.empty(); }
+  void Add(int64_t order, int64_t event, const Sighting& sighting, std::string_view name,
+           Outcome what);
+  bool Empty() const { return records_.Empty(); }
   // Room for this many sightings in all.
-  void Reserve(size_t sightings) { records_.reserve(sightings); }
+  void Reserve(size_t sightings) { records_.Reserve(sightings); }
   // Writes the pack, then merges the tiers that have become full.
   void Write(Database& db);
   // Writes the pack alone.
@@ -76,9 +137,9 @@ class NewPack {
   };
   // The sightings' indexes in the order of their positions, each position's in the order
   // they happened.
-  std::vector<uint32_t> SortedByPosition() const;
+  LargeArray<uint32_t> SortedByPosition() const;
 
-  std::vector<Record> records_;
+  LargeArray<Record> records_;
 };
 
 // Writes the sightings (their Order set) as one new pack, then merges the tiers that have

@@ -102,7 +102,10 @@ std::vector<ObjectEntry> ObjectHistory(int32_t x, int32_t y, int32_t z) {
       Statement rows =
           db.Prepare("SELECT nr, time, kind, file FROM events WHERE nr BETWEEN ? AND ?");
       rows.Bind(1, first).Bind(2, high->Event);
-      while (rows.Step()) take(rows.Int(0), rows, 1);
+      std::vector<bool> named(events.size(), false);
+      for (const StoredSighting& s : sightings) named[static_cast<size_t>(s.Event - first)] = true;
+      while (rows.Step())
+        if (named[static_cast<size_t>(rows.Int(0) - first)]) take(rows.Int(0), rows, 1);
     } else {
       Statement row = db.Prepare("SELECT time, kind, file FROM events WHERE nr = ?");
       for (const StoredSighting& s : sightings) {
@@ -112,9 +115,18 @@ std::vector<ObjectEntry> ObjectHistory(int32_t x, int32_t y, int32_t z) {
       }
     }
     entries.reserve(sightings.size());
+    // An event names a position once, so each is handed on, not copied; should one come
+    // twice, the second gets a copy of the first entry's.
+    std::vector<size_t> handedTo(events.size(), SIZE_MAX);
     for (const StoredSighting& s : sightings) {
+      const auto index = static_cast<size_t>(s.Event - first);
       ObjectEntry& entry = entries.emplace_back();
-      entry.Of = events[static_cast<size_t>(s.Event - first)];
+      if (handedTo[index] == SIZE_MAX) {
+        entry.Of = std::move(events[index]);
+        handedTo[index] = entries.size() - 1;
+      } else {
+        entry.Of = entries[handedTo[index]].Of;
+      }
       entry.Of.Number = s.Event;
       entry.State = s.State;
       entry.What = s.What;

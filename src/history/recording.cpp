@@ -83,8 +83,8 @@ Outcome OutcomeOf(exchange::MergeOutcome outcome) {
   return Outcome::Unchanged;
 }
 
-ObjectState StateOf(const Sighting& s) {
-  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, std::string(s.Name())};
+ObjectState StateOf(const FileImport& file, const Sighting& s) {
+  return {s.X, s.Y, s.Z, s.Kind, s.PlanetsOrStars, s.Moons, std::string(file.NameOf(s))};
 }
 
 struct Counts {
@@ -248,7 +248,7 @@ void WriteSession(Database& db) {
       if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
         if (eventOf[i] == 0) continue;
         for (const Sighting& s : file->Sightings)
-          pack.Add(order++, eventOf[i], s, OutcomeOf(s.Outcome));
+          pack.Add(order++, eventOf[i], s, file->NameOf(s), OutcomeOf(s.Outcome));
         int64_t step = 0;
         for (const Position& p : file->Track)
           track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();
@@ -438,7 +438,7 @@ void ImportFinished(FileImport&& import) {
   if (session.HandEditsPossible) {
     FlatCatalogue named;
     named.reserve(import.Sightings.size());
-    for (const Sighting& s : import.Sightings) named.push_back(Flattened(StateOf(s)));
+    for (const Sighting& s : import.Sightings) named.push_back(Flattened(StateOf(import, s)));
     KeepOnePerPosition(named);
     KeepBaselineByPosition();
     session.Baseline = Overlaid(session.Baseline, named);

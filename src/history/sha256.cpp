@@ -82,8 +82,8 @@ bool ProcessorHasShaInstructions() {
 // as the instructions want it, ABEF and CDGH; each step does four rounds, and from the
 // fifth step on the message schedule is made four words at a time from the words before.
 __attribute__((target("sha,sse4.1,ssse3"))) void InstructionBlocks(std::array<uint32_t, 8>& state,
-                                                                    const uint8_t* data,
-                                                                    size_t count) {
+                                                                   const uint8_t* data,
+                                                                   size_t count) {
   const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
   __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));

@@ -149,6 +149,7 @@ TEST_F(CoordinateIndexTest, AnIndexedReportImportGivesWhatTheListWalkGives) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::array<int32_t, 4>> stored;  // kind, x, y, z; positions repeat
+    stored.reserve(40);
     for (int i = 0; i < 40; ++i)
       stored.push_back({kind(random), coordinate(random), coordinate(random), coordinate(random)});
     auto freshList = [&] {

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/exchange_file.h"
 #include "exchange_fixture.h"
 #include "platform/crt.h"
+#include "platform/host.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -191,8 +194,8 @@ TEST_F(ScanReportTest, PositionLinesSplitAtTheSlashes) {
       {"X: 1.234 / Y: 5 / Z: -6", 1234, 5, -6},
       {"1/2", 1, 0, 2},
       {"", 0, 0, 0},
-      {"1/2/3/4", 1, 2, 34},        // a third "/" is no digit of Z
-      {"//-7", 0, 0, -7},           // empty parts are 0
+      {"1/2/3/4", 1, 2, 34},                   // a third "/" is no digit of Z
+      {"//-7", 0, 0, -7},                      // empty parts are 0
       {"4294967297/-4294967297/0", 1, -1, 0},  // modulo 2^32, as every number is read
       {"-/-/-", 0, 0, 0},
   };
@@ -432,6 +435,61 @@ TEST(FindReportKey, AnswersAsTryingEveryKeyFromTheTopDoes) {
     for (size_t n = count(random); n > 0; --n) line += pieces[piece(random)];
     ASSERT_EQ(exchange::FindReportKey(line), tryEveryKey(line)) << "\"" << line << "\"";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard input that gives a text in one block and then fails to read.
+class FailingInputHost : public platform::Host {
+ public:
+  explicit FailingInputHost(std::string input)
+      : input_(std::move(input)), previous_(&platform::ActiveHost()) {
+    platform::InstallHost(this);
+  }
+  ~FailingInputHost() override { platform::InstallHost(previous_); }
+  FailingInputHost(const FailingInputHost&) = delete;
+  FailingInputHost& operator=(const FailingInputHost&) = delete;
+  void Present() override {}
+  void PollInput() override {}
+  void WaitForInput(int) override {}
+  void Sleep(unsigned) override {}
+  bool HasMouse() const override { return false; }
+  void GraphicsModeChanged(bool) override {}
+  void Finish() override {}
+  long ReadStandardInput(char* buffer, size_t size) override {
+    if (given_) return -1;
+    given_ = true;
+    const size_t n = std::min(size, input_.size());
+    input_.copy(buffer, n);
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string input_;
+  platform::Host* previous_;
+  bool given_ = false;
+};
+
+// A report that fails to read partway keeps the sightings read before the failure, as
+// when each one was merged the moment it was read, though they are merged a few at a time.
+TEST_F(ScanReportTest, AReportThatFailsToReadKeepsTheSightingsReadBefore) {
+  FailingInputHost input(
+      DosLines({Position + "10/0/0", ScanResults, Position + "10/0/0", StarSighting + "1/0/0",
+                MassSighting + "2/0/0", StarSighting + "3/0/0"}));
+  exchange::ImportFile file;
+  exchange::OpenImportFile(file, "");
+  exchange::ImportOptions options;
+  options.Echo = false;
+  int code = 0;
+  try {
+    exchange::ImportScanReport(file, options);
+  } catch (const platform::ProgramExit& exit) {
+    code = exit.Code;
+  }
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(Objects(), (Strings{"US;13;0;0", "UM;12;0;0", "US;11;0;0"}));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(FileImportTest, OneSightingPerPositionWithTheFilesOutcome) {
     EXPECT_EQ(s.Outcome, c.Kept) << c.What;
     EXPECT_EQ(s.Kind, store::KindPS) << c.What;
     EXPECT_EQ(s.PlanetsOrStars, static_cast<int16_t>(c.Mentions.size())) << c.What;
-    EXPECT_EQ(s.Name(), "Stern") << c.What;
+    EXPECT_EQ(file.NameOf(s), "Stern") << c.What;
     // The counts stay the import's own tally, one per mention.
     const int64_t mentions = static_cast<int64_t>(c.Mentions.size()) + 2;
     EXPECT_EQ(file.New + file.Refined + file.Unchanged, mentions) << c.What;
@@ -73,7 +73,7 @@ TEST_F(FileImportTest, ALaterMentionLeavesNoFieldOfAnEarlierKind) {
   EXPECT_EQ(file.Sightings[0].Kind, store::KindBH);
   EXPECT_EQ(file.Sightings[0].PlanetsOrStars, 0);
   EXPECT_EQ(file.Sightings[0].Moons, 0);
-  EXPECT_EQ(file.Sightings[0].Name(), "");
+  EXPECT_EQ(file.NameOf(file.Sightings[0]), "");
 }
 
 }  // namespace
