@@ -60,27 +60,36 @@ std::string StateText(const history::ObjectState& s) {
   return text;
 }
 
-// What differs from the entry before, field by field.
+// What differs from the entry before, field by field. The fields are compared as they are
+// and made into text only where they differ: an object seen thousands of times mostly
+// shows no change.
 std::string ChangesText(const history::ObjectState& before, const history::ObjectState& after) {
-  std::vector<std::string> parts;
-  auto field = [&parts](const std::string& name, const std::string& was, const std::string& is) {
-    if (was != is) parts.push_back(name + " " + was + " → " + is);
+  std::string text;
+  auto change = [&text](std::string_view name, const std::string& was, const std::string& is) {
+    if (!text.empty()) text += ", ";
+    text += name;
+    text += ' ';
+    text += was;
+    text += " → ";
+    text += is;
   };
-  field("Art", std::string(store::KindCode(before.Kind)), std::string(store::KindCode(after.Kind)));
+  auto number = [](bool has, int value) { return has ? std::to_string(value) : std::string("--"); };
+  if (store::KindCode(before.Kind) != store::KindCode(after.Kind))
+    change("Art", std::string(store::KindCode(before.Kind)),
+           std::string(store::KindCode(after.Kind)));
   const bool wasPS = before.Kind == store::KindPS, isPS = after.Kind == store::KindPS;
   const bool wasOP = before.Kind == store::KindOP, isOP = after.Kind == store::KindOP;
   if (wasPS || isPS) {
-    field("Planeten", wasPS ? std::to_string(before.PlanetsOrStars) : "--",
-          isPS ? std::to_string(after.PlanetsOrStars) : "--");
-    field("Monde", wasPS ? std::to_string(before.Moons) : "--",
-          isPS ? std::to_string(after.Moons) : "--");
-    field("Name", wasPS ? Utf8(before.Name) : "--", isPS ? Utf8(after.Name) : "--");
+    // A field one side lacks shows as "--" there; both lacking it is no change.
+    if (wasPS != isPS || before.PlanetsOrStars != after.PlanetsOrStars)
+      change("Planeten", number(wasPS, before.PlanetsOrStars), number(isPS, after.PlanetsOrStars));
+    if (wasPS != isPS || before.Moons != after.Moons)
+      change("Monde", number(wasPS, before.Moons), number(isPS, after.Moons));
+    if (wasPS != isPS || before.Name != after.Name)
+      change("Name", wasPS ? Utf8(before.Name) : "--", isPS ? Utf8(after.Name) : "--");
   }
-  if (wasOP || isOP)
-    field("Sterne", wasOP ? std::to_string(before.PlanetsOrStars) : "--",
-          isOP ? std::to_string(after.PlanetsOrStars) : "--");
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  if ((wasOP || isOP) && (wasOP != isOP || before.PlanetsOrStars != after.PlanetsOrStars))
+    change("Sterne", number(wasOP, before.PlanetsOrStars), number(isOP, after.PlanetsOrStars));
   return text;
 }
 

@@ -62,7 +62,9 @@ class FileImport final : public exchange::ImportObserver {
   // next line (a section at the ship) counts once.
   std::vector<Position> Track;
   // The name of one of Sightings.
-  std::string_view NameOf(const Sighting& s) const { return {names_.data() + s.NameAt, s.NameLength}; }
+  std::string_view NameOf(const Sighting& s) const {
+    return {names_.data() + s.NameAt, s.NameLength};
+  }
 
  private:
   // The slot of the position in slots_: the one that holds its sighting, or the empty one

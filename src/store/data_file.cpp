@@ -132,9 +132,7 @@ FileBytes ReadWholeFile(platform::DosFile& file) {
     MakeRoom(read, capacity);
   }
 }
-}  // namespace
 
-namespace {
 // Reads the file in parts of a few megabytes, each made into nodes behind the last before
 // the next is read. Bytes past the last whole record end in the read error, after the
 // complete records before them have been taken.
