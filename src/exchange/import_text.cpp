@@ -2,6 +2,9 @@
 #include "exchange/import_text.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "exchange/import_observer.h"
 #include "platform/cp437.h"
@@ -21,7 +24,15 @@ constexpr size_t LookAhead = 65536;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
+  // Eight bytes at a time: none of them has its top bit set.
+  constexpr uint64_t TopBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & TopBits) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 

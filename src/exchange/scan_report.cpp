@@ -297,12 +297,6 @@ uint8_t FindReportKey(std::string_view line) {
   // of at least six blanks; only there are those keys compared, and only those whose
   // word starts with the character there.
   uint8_t found = 0;
-  if (std::memchr(line.data(), '#', line.size())) {
-    if (line.find(KeyTexts[11]) != std::string_view::npos)
-      found = 11;
-    else if (line.find(KeyTexts[10]) != std::string_view::npos)
-      found = 10;
-  }
   // A run of six blanks holds one of every sixth position, so only those are looked at
   // until one is a blank; the run around it is then measured.
   const size_t length = line.size();
@@ -327,6 +321,13 @@ uint8_t FindReportKey(std::string_view line) {
     }
     // The next run starts behind this one's end, which is no blank.
     i = end + 6;
+  }
+  // Keys 10 and 11 start with "#"; they matter only where no key above them was found.
+  if (found < 11 && line.find('#') != std::string_view::npos) {
+    if (line.find(KeyTexts[11]) != std::string_view::npos)
+      found = 11;
+    else if (found < 10 && line.find(KeyTexts[10]) != std::string_view::npos)
+      found = 10;
   }
   return found;
 }

@@ -295,6 +295,16 @@ int64_t NextOrder(Database& db) {
   return newest.Step() ? newest.Int(0) + 1 : 1;
 }
 
+void NewPack::Set(size_t at, int64_t order, int64_t event, const ObjectState& state, Outcome what) {
+  records_[at] = {order,       event,      state.X, state.Y,   state.Z, state.PlanetsOrStars,
+                  state.Moons, state.Kind, what,    state.Name};
+}
+
+void NewPack::Set(size_t at, int64_t order, int64_t event, const Sighting& s, std::string_view name,
+                  Outcome what) {
+  records_[at] = {order, event, s.X, s.Y, s.Z, s.PlanetsOrStars, s.Moons, s.Kind, what, name};
+}
+
 void NewPack::Add(int64_t order, int64_t event, const ObjectState& state, Outcome what) {
   records_.PushBack({order, event, state.X, state.Y, state.Z, state.PlanetsOrStars, state.Moons,
                      state.Kind, what, state.Name});

@@ -118,6 +118,12 @@ class NewPack {
   // The same for an import's sighting, without an ObjectState made for it.
   void Add(int64_t order, int64_t event, const Sighting& sighting, std::string_view name,
            Outcome what);
+  // Room for Count sightings, each then given by Set (from several threads at once, each
+  // sighting once), in place of Add.
+  void Resize(size_t count) { records_.Resize(count); }
+  void Set(size_t at, int64_t order, int64_t event, const ObjectState& state, Outcome what);
+  void Set(size_t at, int64_t order, int64_t event, const Sighting& sighting, std::string_view name,
+           Outcome what);
   bool Empty() const { return records_.Empty(); }
   // Room for this many sightings in all.
   void Reserve(size_t sightings) { records_.Reserve(sightings); }

@@ -11,6 +11,7 @@
 #include "history/session.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/parallel.h"
 #include "platform/program_dir.h"
 #include "store/data_file.h"
 
@@ -232,30 +233,42 @@ void WriteSession(Database& db) {
     const int64_t handEvent =
         anyHand ? AddEvent(db, insert, time, EventKind::Hand, nullptr, {}, 0, hand) : 0;
 
-    // The session's sightings are one pack, in the order things happened.
-    NewPack pack;
-    size_t count = 0;
+    // The session's sightings are one pack, in the order things happened: each step's
+    // stretch of it is known beforehand, so the steps fill theirs on a few threads.
+    std::vector<size_t> from(session.Steps.size() + 1, 0);
     for (size_t i = 0; i < session.Steps.size(); ++i) {
-      if (const auto* file = std::get_if<FileImport>(&session.Steps[i]))
-        count += eventOf[i] ? file->Sightings.size() : 0;
-      else
-        count += std::get<HandChanges>(session.Steps[i]).Changes.size();
+      const auto* file = std::get_if<FileImport>(&session.Steps[i]);
+      from[i + 1] = from[i] + (file ? (eventOf[i] ? file->Sightings.size() : 0)
+                                    : std::get<HandChanges>(session.Steps[i]).Changes.size());
     }
-    pack.Reserve(count);
-    int64_t order = NextOrder(db);
+    NewPack pack;
+    pack.Resize(from.back());
+    const int64_t order = NextOrder(db);
+    platform::InParallel(session.Steps.size(), 64, [&](size_t first, size_t last) {
+      for (size_t i = first; i < last; ++i) {
+        size_t at = from[i];
+        if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
+          if (eventOf[i] == 0) continue;
+          for (const Sighting& s : file->Sightings) {
+            pack.Set(at, order + static_cast<int64_t>(at), eventOf[i], s, file->NameOf(s),
+                     OutcomeOf(s.Outcome));
+            ++at;
+          }
+        } else {
+          for (const Change& c : std::get<HandChanges>(session.Steps[i]).Changes) {
+            pack.Set(at, order + static_cast<int64_t>(at), handEvent, c.State, c.What);
+            ++at;
+          }
+        }
+      }
+    });
     Statement track = db.Prepare("INSERT INTO track (event, step, x, y, z) VALUES (?, ?, ?, ?, ?)");
     for (size_t i = 0; i < session.Steps.size(); ++i) {
-      if (const auto* file = std::get_if<FileImport>(&session.Steps[i])) {
-        if (eventOf[i] == 0) continue;
-        for (const Sighting& s : file->Sightings)
-          pack.Add(order++, eventOf[i], s, file->NameOf(s), OutcomeOf(s.Outcome));
-        int64_t step = 0;
-        for (const Position& p : file->Track)
-          track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();
-      } else {
-        for (const Change& c : std::get<HandChanges>(session.Steps[i]).Changes)
-          pack.Add(order++, handEvent, c.State, c.What);
-      }
+      const auto* file = std::get_if<FileImport>(&session.Steps[i]);
+      if (!file || eventOf[i] == 0) continue;
+      int64_t step = 0;
+      for (const Position& p : file->Track)
+        track.Bind(1, eventOf[i]).Bind(2, ++step).Bind(3, p.X).Bind(4, p.Y).Bind(5, p.Z).Run();
     }
     pack.Write(db);
     NoteCatalogue(db, FingerprintOfList());

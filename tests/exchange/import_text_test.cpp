@@ -145,6 +145,19 @@ TEST_F(ImportTextTest, TheFirstByteBeyondAsciiDecidesHoweverLateItComes) {
   EXPECT_EQ(ImportFresh(ascii + AsWindows1252(Report)), ImportFresh(Report));
 }
 
+// The line with the first byte beyond ASCII decides wherever in the line that byte stands.
+TEST_F(ImportTextTest, TheFirstByteBeyondAsciiCountsAtEveryPlaceOfItsLine) {
+  for (size_t before = 0; before < 20; ++before) {
+    SCOPED_TRACE(before);
+    WriteFile("w.txt", std::string(before, 'x') + "\xE4rger\r\n");
+    exchange::ImportFile file;
+    exchange::OpenImportFile(file, "w.txt");
+    EXPECT_EQ(exchange::ReadImportLine(file), std::string(before, 'x') + "\x84rger")
+        << "Windows-1252 read as such";
+    platform::Close(file.File);
+  }
+}
+
 TEST_F(ImportTextTest, CharactersNotBytesCountInALongUtf8Line) {
   // 120 characters of two bytes each and a key: within 255 characters, beyond 255 bytes.
   std::string ohs;
