@@ -184,14 +184,23 @@ Place PlaceOf(const StoredSighting& s) { return {s.State.X, s.State.Y, s.State.Z
 // Sorts the indexes stably by their 64-bit keys, eleven bits a pass, as many passes as the
 // largest key needs.
 void RadixSort(LargeArray<uint64_t>& keys, LargeArray<uint32_t>& indexes, uint64_t largest) {
-  constexpr int Bits = 11;
+  // Digits of 14 bits: the positions of a real catalogue fit in two or three passes. The
+  // counts of every pass are taken in one read of the keys.
+  constexpr int Bits = 14;
   constexpr size_t Buckets = size_t{1} << Bits;
+  int passes = 0;
+  while (passes * Bits < 64 && (largest >> (passes * Bits)) != 0) ++passes;
+  std::vector<std::vector<size_t>> starts(static_cast<size_t>(passes),
+                                          std::vector<size_t>(Buckets + 1, 0));
+  for (uint64_t key : keys)
+    for (int pass = 0; pass < passes; ++pass)
+      ++starts[static_cast<size_t>(pass)][((key >> (pass * Bits)) & (Buckets - 1)) + 1];
   LargeArray<uint64_t> otherKeys(keys.Size());
   LargeArray<uint32_t> otherIndexes(indexes.Size());
-  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += Bits) {
-    std::vector<size_t> start(Buckets + 1, 0);
-    for (uint64_t key : keys) ++start[((key >> shift) & (Buckets - 1)) + 1];
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<size_t>& start = starts[static_cast<size_t>(pass)];
     for (size_t b = 1; b <= Buckets; ++b) start[b] += start[b - 1];
+    const int shift = pass * Bits;
     for (size_t i = 0; i < keys.Size(); ++i) {
       const size_t to = start[(keys[i] >> shift) & (Buckets - 1)]++;
       otherKeys[to] = keys[i];
