@@ -100,18 +100,20 @@ struct FileBytes {
   size_t Bytes = 0;
   uint8_t* At(size_t offset) { return reinterpret_cast<uint8_t*>(Records.get()) + offset; }
 };
-void MakeRoom(FileBytes& read, size_t records) {
+bool MakeRoom(FileBytes& read, size_t records) {
   std::unique_ptr<ObjectRecord[], void (*)(void*)> larger(
       static_cast<ObjectRecord*>(platform::AllocateLarge(records * RecordSize)), std::free);
-  if (!larger) ReportOutOfMemory();
+  if (!larger) return false;
   if (read.Bytes) std::memcpy(larger.get(), read.Records.get(), read.Bytes);
   read.Records = std::move(larger);
+  return true;
 }
-FileBytes ReadWholeFile(platform::DosFile& file) {
+// Nothing where the memory for the copy cannot be had: the file has not been read then.
+std::optional<FileBytes> ReadWholeFile(platform::DosFile& file) {
   FileBytes read;
   const auto size = static_cast<size_t>(platform::FileSize(file));
   size_t capacity = size / RecordSize + 1;
-  MakeRoom(read, capacity);
+  if (!MakeRoom(read, capacity)) return std::nullopt;
   std::atomic<bool> failed = false, cut = false;
   platform::InParallel(size, size_t{4} << 20, [&](size_t from, size_t to) {
     const std::optional<size_t> got = platform::BlockReadAt(file, read.At(from), to - from, from);
@@ -129,7 +131,7 @@ FileBytes ReadWholeFile(platform::DosFile& file) {
     read.Bytes += *got;
     if (*got < room) return read;
     capacity *= 2;
-    MakeRoom(read, capacity);
+    if (!MakeRoom(read, capacity)) return std::nullopt;
   }
 }
 
@@ -169,12 +171,18 @@ bool LoadDataFile(SpaceObject* head, bool keepImage) {
   loaded->Stamp = platform::FileStamp(name);
   platform::DosFile file;
   platform::ResetBinary(file, name);
-  if (!keepImage) {
+  // The copy of the records only spares the save a reading of the file: the nodes have the
+  // memory first, and where what is left is too short for the copy, the file is loaded in
+  // parts all the same.
+  const bool roomForNodes =
+      keepImage && ReserveObjects(static_cast<size_t>(platform::FileSize(file)) / RecordSize);
+  std::optional<FileBytes> whole = roomForNodes ? ReadWholeFile(file) : std::nullopt;
+  if (!whole) {
     LoadInParts(file, head);
     platform::Close(file);
     return true;
   }
-  FileBytes read = ReadWholeFile(file);
+  FileBytes& read = *whole;
   const size_t records = read.Bytes / RecordSize;
   const bool sideBySide = InsertObjects(head, records, [&read](size_t i, SpaceObject& object) {
     RecordToObject(read.Records[i], object);

@@ -35,7 +35,8 @@ std::string DataFilePath();
 // Appends the catalogue's objects behind Head. False, with the list left alone, when
 // there is no data file to read. KeepImage false: the run will not save (a command that
 // only reads), so the file is read in parts and its records are not kept (ListImage stays
-// none); memory then grows only with the list.
+// none); memory then grows only with the list. A load whose copy of the records does not
+// fit in memory goes the same way.
 bool LoadDataFile(SpaceObject* head, bool keepImage = true);
 // The data file's records as a load read them, and the file's stamp then: while the file has
 // that stamp it holds these records, so the save compares the list with them instead of

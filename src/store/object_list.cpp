@@ -77,12 +77,15 @@ class NodePool {
   }
   // Room for Count more nodes in one block. Where the memory for such a block cannot be
   // had, the nodes come block by block as usual, and run out of memory where they do.
-  void Reserve(size_t count) {
-    if (!blocks_.empty() && blocks_.back().Capacity - blocks_.back().Used >= count) return;
-    if (count <= NodesPerBlock) return;
+  // True when the room is there now, or when so few fit in the blocks made as usual.
+  bool Reserve(size_t count) {
+    if (!blocks_.empty() && blocks_.back().Capacity - blocks_.back().Used >= count) return true;
+    if (count <= NodesPerBlock) return true;  // the blocks made as usual take them
     try {
       AddBlock(count);
+      return true;
     } catch (const std::bad_alloc&) {
+      return false;
     }
   }
   // Count places side by side for nodes the caller constructs in them at once, or nullptr
@@ -215,7 +218,7 @@ bool InsertObjects(SpaceObject* p, size_t count,
   return true;
 }
 
-void ReserveObjects(size_t count) { nodes.Reserve(count); }
+bool ReserveObjects(size_t count) { return nodes.Reserve(count); }
 
 bool AreObjectsInUse(const SpaceObject* first, size_t count) { return nodes.InUse(first, count); }
 

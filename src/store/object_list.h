@@ -85,8 +85,9 @@ void NewObject(SpaceObject*& p);
 // was a name that did not fit).
 bool InsertObjects(SpaceObject* p, size_t count,
                    const std::function<void(size_t, SpaceObject&)>& fill);
-// Makes room for Count new nodes side by side in one block, where the memory can be had.
-void ReserveObjects(size_t count);
+// Makes room for Count new nodes side by side in one block, where the memory can be had:
+// false when it cannot (they are made block by block then, as far as memory goes).
+bool ReserveObjects(size_t count);
 // Whether the Count nodes from First on are all objects in use (made and not deleted since),
 // so that they may be read in any order, from several threads: false as soon as any node
 // has been deleted and not made again, or the list they were in has been freed.

@@ -50,6 +50,23 @@ if [ -n "${STERNKAT_E2E_SANITIZED:-}" ]; then
   echo "scripted runs: ok (the memory limit needs a build without the sanitizers)"
   exit 0
 fi
+# The copy of the records a start keeps for its save is no condition: under a limit where
+# only the list fits (the smallest at which --liste, which keeps no copy, gets through), a
+# start and quit gets through too, the catalogue untouched.
+head -c $((48 * 400000)) /dev/zero > Sternkat.dat
+before=$(md5sum Sternkat.dat | cut -d' ' -f1)
+limit=20000
+while ! (ulimit -v $limit; STERNKAT_VERLAUF=aus "$binary" --liste > /dev/null 2>&1); do
+  limit=$((limit + 2500))
+  [ $limit -le 400000 ] || fail "--liste of 400 000 objects did not run under any limit"
+done
+set +e
+(ulimit -v $((limit + 5000)); STERNKAT_VERLAUF=aus STERNKAT_SCRIPT=quit.keys "$binary" > /dev/null 2>&1)
+code=$?
+set -e
+[ $code -eq 0 ] || fail "start and quit under the limit of the list alone ($limit KiB) gave $code"
+[ "$(md5sum Sternkat.dat | cut -d' ' -f1)" = "$before" ] || fail "data file touched under a limit"
+
 head -c $((48 * 2000000)) /dev/zero > Sternkat.dat
 before=$(md5sum Sternkat.dat | cut -d' ' -f1)
 set +e
