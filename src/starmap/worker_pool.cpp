@@ -3,6 +3,9 @@
 // late finds nothing left, so a busy machine delays a job only by the tasks themselves.
 #include "starmap/worker_pool.h"
 
+#include <new>
+#include <system_error>
+
 #include "platform/worker_signals.h"
 
 namespace starmap {
@@ -10,8 +13,14 @@ namespace starmap {
 WorkerPool::WorkerPool(unsigned threads) {
   // Signals sent to the program stay with the threads that handled them so far.
   platform::StartWithoutSignals([&] {
-    for (unsigned i = 1; i < threads; ++i)
-      workers_.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+    try {
+      for (unsigned i = 1; i < threads; ++i)
+        workers_.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+    } catch (const std::system_error&) {
+      // No more threads to be had (a limit on memory or on processes): the workers started
+      // so far and the caller share the jobs, or the caller runs them alone.
+    } catch (const std::bad_alloc&) {
+    }
   });
 }
 

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -63,6 +66,46 @@ TEST(WorkerPoolTest, ATasksExceptionReachesTheCallerAfterTheOtherTasks) {
   // The pool goes on working.
   pool.Run(runs.size(), [&](size_t i) { ++runs[i]; });
   for (int r : runs) EXPECT_EQ(r, 2);
+}
+
+// Where no thread can be started (here the address space has no room for a thread's stack),
+// the pool is still made and its jobs run, on the caller alone.
+TEST(WorkerPoolTest, WithoutRoomForThreadsTheCallerRunsTheJobs) {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) GTEST_SKIP() << "no /proc";
+  long pages = 0;
+  ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+  std::fclose(statm);
+  const auto used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  constexpr rlim_t Room = 2 << 20;  // less than one thread's stack
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < used + Room)
+    GTEST_SKIP() << "hard limit too low";
+  std::vector<int> runs(64, 0);
+  rlimit tight = saved;
+  tight.rlim_cur = used + Room;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  // A thread may still start on the stack of one that ended earlier in this process.
+  bool started = false;
+  try {
+    std::thread([] {}).join();
+    started = true;
+  } catch (const std::system_error&) {
+  }
+  if (started) {
+    setrlimit(RLIMIT_AS, &saved);
+    GTEST_SKIP() << "a thread starts all the same";
+  }
+  unsigned threads = 0;
+  {
+    starmap::WorkerPool pool(4);
+    threads = pool.Threads();
+    pool.Run(runs.size(), [&](size_t i) { ++runs[i]; });
+  }
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_LT(threads, 4u);
+  for (int r : runs) EXPECT_EQ(r, 1);
 }
 
 // A signal sent to the program is not handled by a worker: here the caller holds it back
