@@ -31,7 +31,19 @@ RunEnd RunOnHost(platform::Host& host, std::vector<std::string> commandLine,
     end.ScriptExhausted = true;
     end.What = e.what();
   }
-  host.Present();
+  try {
+    host.Present();
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the star map was shown, and drawing it once more needs more. The
+    // run is over and its list saved or, after the memory screen, never to be: its memory
+    // goes to the text screen, where the memory screen stands.
+    store::FreeList();
+    try {
+      host.GraphicsModeChanged(false);
+      host.Present();
+    } catch (const std::bad_alloc&) {
+    }
+  }
   host.Finish();
   platform::InstallHost(nullptr);
   return end;
