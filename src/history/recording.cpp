@@ -155,7 +155,12 @@ void RecordOutsideChange(Database& db, uint64_t fingerprint) {
     NoteCatalogue(db, fingerprint);
     db.Execute("COMMIT");
   } catch (...) {
-    db.Execute("ROLLBACK");
+    // A COMMIT that failed for a full disk has rolled back already: the ROLLBACK's own error
+    // must not stand in for the reason the player is told.
+    try {
+      db.Execute("ROLLBACK");
+    } catch (const DatabaseError&) {
+    }
     throw;
   }
 }

@@ -130,6 +130,26 @@ else
   echo "skip: full disk (needs root and tmpfs)"
 fi
 
+# The history on a full disk: a change made elsewhere that it has no room to record is
+# named with that reason, not with the error of the rollback behind it.
+dir=$(new_folder)
+mkdir "$dir/klein"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=2m tmpfs "$dir/klein" 2>/dev/null; then
+  record 2 1 > "$dir/klein/Sternkat.dat"
+  (cd "$dir/klein" && "$E2E_BINARY" --liste > /dev/null 2>&1)
+  exchange_lines 20000 > "$E2E_TMP/more.exp"
+  (cd "$dir/klein" && STERNKAT_VERLAUF=aus "$E2E_BINARY" --import "$E2E_TMP/more.exp" > /dev/null)
+  room=$(df -k "$dir/klein" | awk 'NR == 2 { print $4 }')
+  head -c $(((room - 96) * 1024)) /dev/zero > "$dir/klein/fill"
+  rc=0
+  (cd "$dir/klein" && "$E2E_BINARY" --liste > /dev/null 2> "$dir/stderr.txt") || rc=$?
+  check "history on a full disk: the command ends well ($rc)" [ "$rc" = 0 ]
+  check "history on a full disk: the reason is named" grep -q "der Datenträger ist voll" "$dir/stderr.txt"
+  umount "$dir/klein"
+else
+  echo "skip: history on a full disk (needs root and tmpfs)"
+fi
+
 # Names full of control bytes stay glyphs in their columns on a real terminal.
 dir=$(new_folder)
 { record 0 7 "$(printf 'ok\r\b\b\b\b\bXX\n\n\n\n\n\n\n\n\n\n\n\n\a')"; record 2 8; } > "$dir/Sternkat.dat"
