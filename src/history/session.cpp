@@ -37,9 +37,7 @@ std::string Reason(const DatabaseError& error) {
 
 }  // namespace
 
-std::string DatabasePath() {
-  return platform::WithExtension(platform::FileBehindLinks(store::DataFilePath()), ".db");
-}
+std::string DatabasePath() { return store::HistoryFilePath(); }
 
 std::string_view EventKindName(EventKind kind) {
   switch (kind) {

@@ -41,6 +41,19 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   }
 }
 
+// Run-time error 5 for Name with a report that says why access was refused.
+[[noreturn]] void DenyAccess(const std::string& name, int errnoValue, std::string_view why) {
+  try {
+    RunError(ioerror::AccessDenied, name);
+  } catch (IoFailure& failure) {
+    failure.Errno = errnoValue;
+    failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
+                     EscapedForTerminal(name) + "\": " + std::string(why) +
+                     " Das Programm wurde beendet.";
+    throw;
+  }
+}
+
 [[noreturn]] void FailWithErrno(const std::string& name, bool writing) {
   const int error = errno;
   RunErrorWithErrno(IoErrorFromErrno(error, writing), name, error);
@@ -231,16 +244,9 @@ void RequireReplaceable(const std::string& target, const std::string& name,
   if (!(folderInfo.st_mode & S_ISVTX) || user == 0 || info.st_uid == user ||
       folderInfo.st_uid == user)
     return;
-  try {
-    RunError(ioerror::AccessDenied, name);
-  } catch (IoFailure& failure) {
-    failure.Errno = EPERM;
-    failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
-                     EscapedForTerminal(name) +
-                     "\": Sie geh\xC3\xB6rt einem anderen Benutzer und liegt in einem Ordner mit "
-                     "Sticky-Bit; nur er kann sie ersetzen. Das Programm wurde beendet.";
-    throw;
-  }
+  DenyAccess(name, EPERM,
+             "Sie geh\xC3\xB6rt einem anderen Benutzer und liegt in einem Ordner mit "
+             "Sticky-Bit; nur er kann sie ersetzen.");
 }
 
 // A fresh file at Name that nothing else can be behind: a stale one from a crash is
@@ -606,17 +612,9 @@ bool MayFollow(const std::string& link, const struct stat& linkInfo) {
 }
 
 [[noreturn]] void RefuseForeignLink(const std::string& link) {
-  try {
-    RunError(ioerror::AccessDenied, link);
-  } catch (IoFailure& failure) {
-    failure.Errno = EACCES;
-    failure.Report = "Laufzeitfehler 5 (Zugriff verweigert) bei der Datei \"" +
-                     EscapedForTerminal(link) +
-                     "\": Der symbolische Verweis geh\xC3\xB6rt einem anderen Benutzer und liegt "
-                     "in einem Ordner, in den alle schreiben d\xC3\xBCrfen (Sticky-Bit); er wird "
-                     "nicht verfolgt. Das Programm wurde beendet.";
-    throw;
-  }
+  DenyAccess(link, EACCES,
+             "Der symbolische Verweis geh\xC3\xB6rt einem anderen Benutzer und liegt in einem "
+             "Ordner, in den alle schreiben d\xC3\xBCrfen (Sticky-Bit); er wird nicht verfolgt.");
 }
 }  // namespace
 

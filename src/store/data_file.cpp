@@ -338,6 +338,10 @@ bool SameFileOrPlace(const std::string& name, const std::string& file) {
 }
 }  // namespace
 
+std::string HistoryFilePath() {
+  return platform::WithExtension(platform::FileBehindLinks(DataFilePath()), HistoryExtension);
+}
+
 CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   const std::string catalogue = DataFilePath();
   if (platform::SameFile(name, catalogue)) return CatalogueFile::Catalogue;
@@ -352,7 +356,7 @@ CatalogueFile WhatIsToTheCatalogue(const std::string& name) {
   }
   if (platform::SameFile(name, platform::WithExtension(target, LockExtension)))
     return CatalogueFile::Lock;
-  const std::string history = platform::WithExtension(target, HistoryExtension);
+  const std::string history = HistoryFilePath();
   for (const char* beside : {"", "-wal", "-shm", "-journal"})
     if (SameFileOrPlace(name, history + beside)) return CatalogueFile::History;
   return CatalogueFile::None;

@@ -65,6 +65,7 @@ bool SaveDataFile(SpaceObject* head);
 // The history beside the catalogue (the file a link names): NAME.db, and the files SQLite
 // keeps beside it while it works (NAME.db-wal, -shm, -journal).
 inline constexpr const char* HistoryExtension = ".db";
+std::string HistoryFilePath();
 
 // What the file Name is to the catalogue, compared by device and inode (so other names
 // and links count too): the catalogue itself, one of its backups, its lock, its history,
