@@ -54,6 +54,18 @@ void ClampPosition() {
 uint16_t Word(int value) { return static_cast<uint16_t>(value); }
 int Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
+// A motion added to a mickey count, which is read as a 16-bit word: it wraps as that word
+// does, whatever the size of the motion.
+int AddMickeys(int count, int64_t motion) {
+  return Signed(
+      static_cast<uint16_t>(static_cast<uint64_t>(count) + static_cast<uint64_t>(motion)));
+}
+
+// A position moved by Motion, held within int before the screen's limits are applied.
+int MovedBy(int at, int64_t motion) {
+  return static_cast<int>(std::clamp<int64_t>(at + motion, INT32_MIN, INT32_MAX));
+}
+
 void Reset(Registers& r) {
   bool host = state.HostSeen;
   int hx = state.HostX, hy = state.HostY;
@@ -142,9 +154,10 @@ MouseCursorView MouseCursorForHost() {
 
 void MouseHostInput(int x, int y, int buttons) {
   // A pointer that moved counts as motion too, one mickey a pixel.
-  const int dx = state.HostSeen ? x - state.HostX : 0, dy = state.HostSeen ? y - state.HostY : 0;
-  state.MickeysX += dx;
-  state.MickeysY += dy;
+  const int64_t dx = state.HostSeen ? int64_t{x} - state.HostX : 0;
+  const int64_t dy = state.HostSeen ? int64_t{y} - state.HostY : 0;
+  state.MickeysX = AddMickeys(state.MickeysX, dx);
+  state.MickeysY = AddMickeys(state.MickeysY, dy);
   if (state.Visibility == 0) {
     // A shown cursor sits under the person's pointer.
     state.X = x;
@@ -153,8 +166,8 @@ void MouseHostInput(int x, int y, int buttons) {
     // A hidden one moves as a mouse moves it, from where the program put it: in free-mouse
     // mode the map puts it back on the centre on every pass, so a click without a move (or
     // the first report of all) lands on the centre.
-    state.X += dx;
-    state.Y += dy;
+    state.X = MovedBy(state.X, dx);
+    state.Y = MovedBy(state.Y, dy);
   }
   state.HostSeen = true;
   state.HostX = x;
@@ -166,10 +179,10 @@ void MouseHostInput(int x, int y, int buttons) {
 }
 
 void MouseHostMotion(int mickeysX, int mickeysY) {
-  state.MickeysX += mickeysX;
-  state.MickeysY += mickeysY;
-  state.X += mickeysX;
-  state.Y += mickeysY;
+  state.MickeysX = AddMickeys(state.MickeysX, mickeysX);
+  state.MickeysY = AddMickeys(state.MickeysY, mickeysY);
+  state.X = MovedBy(state.X, mickeysX);
+  state.Y = MovedBy(state.Y, mickeysY);
   ClampPosition();
 }
 

@@ -364,6 +364,31 @@ TEST_F(GraphicsTest, NoMouseMeansNoDriver) {
   EXPECT_FALSE(platform::MouseCursorForHost().Visible);
 }
 
+// Scripted or reported motions may be any int: the counts wrap as their 16-bit words, the
+// position stops at the range, and nothing overflows on the way (UBSan would say so).
+TEST_F(GraphicsTest, HugeMotionsWrapTheCountsAndStopAtTheRange) {
+  host.SetMouse(true);
+  platform::ResetMouseDriver();
+  Mouse(0);
+  Mouse(7, 0, 639);
+  Mouse(8, 0, 479);
+  Mouse(4, 320, 240);
+  Mouse(0x0B);
+  platform::MouseHostMotion(INT32_MAX, INT32_MIN);
+  platform::MouseHostMotion(INT32_MAX, INT32_MIN);
+  platform::Registers at = Mouse(3);
+  EXPECT_EQ(at.CX, 639);
+  EXPECT_EQ(at.DX, 0);
+  platform::Registers motion = Mouse(0x0B);
+  EXPECT_EQ(motion.CX, static_cast<uint16_t>(2u * static_cast<uint32_t>(INT32_MAX)));
+  EXPECT_EQ(motion.DX, 0);  // twice INT32_MIN is 2^32: nothing in its low 16 bits
+  platform::MouseHostInput(INT32_MIN, INT32_MAX, 0);
+  platform::MouseHostInput(INT32_MAX, INT32_MIN, 0);  // a pointer that jumps the whole range
+  motion = Mouse(0x0B);
+  EXPECT_EQ(motion.CX, static_cast<uint16_t>(UINT32_MAX));
+  EXPECT_EQ(motion.DX, static_cast<uint16_t>(1));
+}
+
 TEST_F(GraphicsTest, MouseDriverKeepsCounterPositionRangeAndMotion) {
   host.SetMouse(true);
   platform::ResetMouseDriver();
